@@ -1,0 +1,25 @@
+#include "DigitText.h"
+
+#include "GlyphStrip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace mirolan {
+
+void renderDigits(QImage &scratch, const QFont &font, const QColor &colour)
+{
+    QFont sharp = font;
+    sharp.setStyleStrategy(QFont::StyleStrategy(sharp.styleStrategy() | QFont::NoAntialias));
+
+    QPainter painter(&scratch);
+    painter.setFont(sharp);
+    painter.setPen(colour);
+    painter.setBackground(QColor::fromRgb(Background));
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    const QFontMetrics metrics(sharp, &scratch);
+    // The text call places the top of the text's cell, not the baseline, at y = 0.
+    painter.drawText(QPoint(0, metrics.ascent()), QString::fromUtf16(DigitsText));
+}
+
+} // namespace mirolan

@@ -1,0 +1,108 @@
+#include "FontBlock.h"
+
+#include "Error.h"
+#include "GlyphStrip.h"
+
+#include <QCoreApplication>
+
+namespace mirolan {
+
+namespace {
+
+// Record byte 18p + c holds column c of page p; bit n is row 8p + n.
+constexpr int PageCount = StripHeight / PageRows;
+static_assert(PageCount * CellWidth == GlyphBytes);
+
+} // namespace
+
+QString shortImageReason(qsizetype size)
+{
+    if (size >= FontBlockEnd)
+        return {};
+    return QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2")
+        .arg(size)
+        .arg(FontBlockEnd);
+}
+
+void DecodeFontBlock(QByteArrayView image, QImage &strip)
+{
+    if (const QString reason = shortImageReason(image.size()); !reason.isEmpty())
+        throw Error(reason);
+    Q_ASSERT(strip.width() == StripWidth && strip.height() == StripHeight);
+
+    const auto *record = reinterpret_cast<const std::uint8_t *>(image.data()) + FontBlockOffset;
+    for (int k = 0; k < GlyphCount; ++k, record += GlyphStride) {
+        const int x0 = k * CellWidth;
+        for (int p = 0; p < PageCount; ++p) {
+            for (int n = 0; n < PageRows; ++n) {
+                auto *line = reinterpret_cast<QRgb *>(strip.scanLine(p * PageRows + n));
+                for (int c = 0; c < CellWidth; ++c) {
+                    if (record[p * CellWidth + c] & (1u << n))
+                        line[x0 + c] = Ink;
+                }
+            }
+        }
+    }
+}
+
+GlyphCode CreateCode(const QImage &strip, int n)
+{
+    Q_ASSERT(n >= 1 && n <= GlyphCount);
+    Q_ASSERT(strip.width() == StripWidth && strip.height() == StripHeight);
+
+    GlyphCode code{};
+    const int x0 = (n - 1) * CellWidth;
+    for (int p = 0; p < PageCount; ++p) {
+        for (int r = 0; r < PageRows; ++r) {
+            const std::uint8_t bit = std::uint8_t(1u << r);
+            const auto *line = reinterpret_cast<const QRgb *>(strip.constScanLine(p * PageRows + r));
+            for (int c = 0; c < CellWidth; ++c) {
+                if (isInk(line[x0 + c]))
+                    code[p * CellWidth + c] |= bit;
+            }
+        }
+    }
+    return code;
+}
+
+std::uint64_t BinToInt(QStringView text)
+{
+    if (text.endsWith(u'B', Qt::CaseInsensitive))
+        text.chop(1);
+    std::uint64_t value = 0;
+    for (const QChar ch : text) {
+        if (ch != u'0' && ch != u'1')
+            return 0;
+        value = 2 * value + (ch == u'1' ? 1 : 0);
+    }
+    return value;
+}
+
+QByteArray EncodeFontBlock(const QImage &strip)
+{
+    QByteArray block(BlockLength, Qt::Uninitialized);
+    auto *out = reinterpret_cast<std::uint8_t *>(block.data());
+    for (int n = 1; n <= GlyphCount; ++n) {
+        const GlyphCode code = CreateCode(strip, n);
+        out = std::copy(code.begin(), code.end(), out);
+        if (n < GlyphCount)
+            *out++ = WidthByte;
+    }
+    Q_ASSERT(out == reinterpret_cast<std::uint8_t *>(block.data()) + BlockLength);
+    return block;
+}
+
+void PatchFontBlock(QByteArray &image, QByteArrayView block)
+{
+    Q_ASSERT(block.size() == BlockLength);
+    if (image.size() < FontBlockOffset) {
+        throw Error(QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
+                        .arg(image.size())
+                        .arg(FontBlockOffset));
+    }
+    if (image.size() < FontBlockEnd)
+        image.resize(FontBlockEnd);
+    std::copy(block.begin(), block.end(), image.begin() + FontBlockOffset);
+}
+
+} // namespace mirolan

@@ -1,0 +1,53 @@
+#pragma once
+
+// Where the firmware keeps its ten digit glyphs, and the moves between those
+// bytes and the strip. Pure operations on memory: no files here.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
+namespace mirolan {
+
+inline constexpr qsizetype FontBlockOffset = 0x8CF5D5;  // first byte of glyph 0
+inline constexpr int GlyphCount = 10;
+inline constexpr qsizetype GlyphStride = 73;            // bytes per glyph record
+inline constexpr qsizetype GlyphBytes = 72;             // bitmap bytes of a record
+inline constexpr std::uint8_t WidthByte = 0x12;         // last byte of a record: width 18
+// Ten records less the width byte of the last: the byte after glyph 9's bitmap
+// belongs to the firmware and is never touched.
+inline constexpr qsizetype BlockLength = GlyphCount * GlyphStride - 1;    // 729
+inline constexpr qsizetype FontBlockEnd = FontBlockOffset + BlockLength;  // 9,238,702
+
+using GlyphCode = std::array<std::uint8_t, GlyphBytes>;
+
+// Paints the ink of the ten glyphs of `image` into `strip`; clear bits leave
+// pixels as they are, so the caller blanks the strip first. An image too short
+// to hold the block is refused with an Error before anything is painted.
+void DecodeFontBlock(QByteArrayView image, QImage &strip);
+
+// The 72 bitmap bytes of glyph n (1..10) read from the strip; only pixels that
+// are exactly RGB(0,0,0) set a bit.
+GlyphCode CreateCode(const QImage &strip, int n);
+
+// A text of binary digits, most significant first, with an optional trailing
+// "B"/"b", as a number; 0 for any other character. Wraps past 64 bits.
+std::uint64_t BinToInt(QStringView text);
+
+// The 729 bytes the strip stands for.
+QByteArray EncodeFontBlock(const QImage &strip);
+
+// Writes `block` over the image at FontBlockOffset, every other byte kept. An
+// image ending inside the block grows to end exactly at FontBlockEnd; one that
+// ends before FontBlockOffset is not a firmware of ours and is refused.
+void PatchFontBlock(QByteArray &image, QByteArrayView block);
+
+// The reason a firmware image of `size` bytes cannot be read, or an empty
+// string when it can hold the glyph block.
+QString shortImageReason(qsizetype size);
+
+} // namespace mirolan

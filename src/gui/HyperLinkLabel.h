@@ -1,0 +1,32 @@
+#pragma once
+
+// A label that is a link: blue and underlined, red with the pointing hand
+// while the mouse is over it, and a click asks the system to open its URL.
+
+#include <QLabel>
+#include <QUrl>
+
+class HyperLinkLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    // Shows `text`; a click opens `url` (e.g. "http://" + text).
+    HyperLinkLabel(const QString &text, const QUrl &url, QWidget *parent = nullptr);
+
+    QUrl url() const { return mUrl; }
+
+signals:
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void setTextColour(const QColor &colour);
+
+    QUrl mUrl;
+    QColor mNormal;
+};

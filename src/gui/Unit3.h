@@ -1,0 +1,33 @@
+#pragma once
+
+// The About box: the program's name, version, a disclaimer and two links.
+
+#include <QDialog>
+
+class HyperLinkLabel;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm3(QWidget *parent = nullptr);
+
+    // Shows the box modally, centred over its parent window wherever that is.
+    void showCentred();
+
+public slots:
+    void Button1Click();
+
+private:
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    HyperLinkLabel *SiteLabel = nullptr;
+    HyperLinkLabel *MailLabel = nullptr;
+    QPushButton *Button1 = nullptr;
+};

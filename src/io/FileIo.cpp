@@ -1,0 +1,1 @@
+#include "FileIo.h"
