@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -26,12 +27,16 @@ inline double bestSeconds(const std::function<void()> &work, int iterations, int
 }
 
 // Prints «name: measured / baseline = ratio (limit)» and records it on the
-// benchmark state as a counter.
+// benchmark state as a counter. A limit of 0 means the figure has none.
 inline void reportRatio(benchmark::State &state, const char *name, double measured, double baseline,
-                        double limit)
+                        double limit = 0)
 {
     const double ratio = measured / baseline;
     state.counters["ratio"] = ratio;
+    if (limit <= 0) {
+        std::printf("%s: %.3g s / baseline %.3g s = %.2fx\n", name, measured, baseline, ratio);
+        return;
+    }
     state.counters["limit"] = limit;
     std::printf("%s: %.3g s / baseline %.3g s = %.2fx (at most %.2fx)%s\n", name, measured, baseline, ratio,
                 limit, ratio <= limit ? "" : "  OVER THE LIMIT");
