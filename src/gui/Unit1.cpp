@@ -1,1 +1,434 @@
 #include "Unit1.h"
+
+#include "Error.h"
+#include "GlyphStrip.h"
+#include "ImageBox.h"
+#include "Unit3.h"
+#include "ZoomView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <new>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QIcon picture(int number)
+{
+    return QIcon(u":/icons/%1.svg"_s.arg(number));
+}
+
+QIcon arrow(const QString &direction)
+{
+    return QIcon(u":/icons/arrow-%1.svg"_s.arg(direction));
+}
+
+// A toolbar separator of a fixed 8 pixels with the etched line of a flat bar.
+QFrame *separator(Qt::Orientation along, const QString &name)
+{
+    auto *line = new QFrame;
+    line->setObjectName(name);
+    line->setFrameShadow(QFrame::Sunken);
+    if (along == Qt::Horizontal) {
+        line->setFrameShape(QFrame::VLine);
+        line->setFixedWidth(8);
+    } else {
+        line->setFrameShape(QFrame::HLine);
+        line->setFixedHeight(8);
+    }
+    return line;
+}
+
+// The picture dialogs show the selected picture beside the file list.
+void addPreview(QFileDialog *dialog)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+    if (!grid)
+        return;
+    auto *preview = new QLabel(dialog);
+    preview->setObjectName(u"preview"_s);
+    preview->setFixedSize(200, 140);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    preview->setWordWrap(true);
+    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+
+    QObject::connect(dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
+        preview->clear();
+        if (!QFileInfo(path).isFile())
+            return;
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        if (!size.isValid()) {
+            preview->setText(u"Нет изображения"_s);
+            return;
+        }
+        // Scaled while decoding: a large picture is never held at full size here.
+        const QSize room = preview->contentsRect().size() - QSize(4, 20);
+        if (size.width() > room.width() || size.height() > room.height())
+            reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            preview->setText(u"Нет изображения"_s);
+            return;
+        }
+        preview->setPixmap(QPixmap::fromImage(image));
+        preview->setToolTip(u"%1 × %2"_s.arg(size.width()).arg(size.height()));
+    });
+}
+
+QFileDialog *fileDialog(QWidget *owner, const QString &name, const QString &title,
+                        const QString &filter, QFileDialog::AcceptMode mode)
+{
+    auto *dialog = new QFileDialog(owner, title, QString(), filter);
+    dialog->setObjectName(name);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    return dialog;
+}
+
+} // namespace
+
+QString TForm1::applicationTitle()
+{
+    return u"Mirolan v1.0"_s;
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch())
+{
+    setObjectName(u"Form1"_s);
+    setWindowTitle(applicationTitle());
+    setFont(QFont(u"MS Sans Serif"_s, 8));
+
+    createComponents();
+    createActions();
+    createToolBars();
+
+    // The menu bar sits above the client area; the window takes exactly both.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    RefrechImage();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createComponents()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(u"client"_s);
+    client->setFixedSize(319, 276);
+    setCentralWidget(client);
+
+    ToolBar1 = new QToolBar(client);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1->setGeometry(0, 0, 319, 29);
+
+    pt = new QToolBar(client);
+    pt->setObjectName(u"pt"_s);
+    pt->setOrientation(Qt::Vertical);
+    pt->setGeometry(0, 29, 27, 225);
+    pt->setEnabled(false);
+
+    Bevel2 = new QFrame(client);
+    Bevel2->setObjectName(u"Bevel2"_s);
+    Bevel2->setGeometry(0, 254, 319, 3);
+    Bevel2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+    sp = new QStatusBar(client);
+    sp->setObjectName(u"sp"_s);
+    sp->setGeometry(0, 257, 319, 19);
+    sp->setSizeGripEnabled(false);
+    spPanel0 = new QLabel(u"Только для прошивки C2"_s);
+    spPanel0->setObjectName(u"spPanel0"_s);
+    spPanel0->setFixedWidth(250);
+    spPanel1 = new QLabel;
+    spPanel1->setObjectName(u"spPanel1"_s);
+    spPanel1->setFixedWidth(50);
+    spPanel1->setAlignment(Qt::AlignCenter);
+    for (QLabel *panel : {spPanel0, spPanel1}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sp->addWidget(panel);
+    }
+
+    Ed = new QWidget(client);
+    Ed->setObjectName(u"Ed"_s);
+    Ed->setGeometry(32, 32, 281, 219);
+    Ed->hide();
+
+    Bevel1 = new QFrame(Ed);
+    Bevel1->setObjectName(u"Bevel1"_s);
+    Bevel1->setGeometry(0, 4, 181, 33);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    OrFont = new ImageBox(&mStrip, Ed);
+    OrFont->setObjectName(u"OrFont"_s);
+    OrFont->setGeometry(1, 5, 180, 32);
+
+    // The scratch image lives below the visible part of Ed and is never seen.
+    fontimag = new ImageBox(&mScratch, Ed);
+    fontimag->setObjectName(u"fontimag"_s);
+    fontimag->setGeometry(4, 224, mScratch.width(), mScratch.height());
+    fontimag->hide();
+
+    Panel1 = new QWidget(Ed);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setGeometry(1, 56, 276, 161);
+
+    PS = new QFrame(Panel1);
+    PS->setObjectName(u"PS"_s);
+    PS->setGeometry(0, 0, 724, 132);
+    PS->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    Zoom = new ImageBox(&mZoom, PS);
+    Zoom->setObjectName(u"Zoom"_s);
+    Zoom->setGeometry(2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight);
+    Zoom->setMouseTracking(true);
+    connect(Zoom, &ImageBox::mouseMoved, this,
+            [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
+    connect(Zoom, &ImageBox::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
+        guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
+    });
+
+    Scroll = new QScrollBar(Qt::Horizontal, Panel1);
+    Scroll->setObjectName(u"Scroll"_s);
+    Scroll->setGeometry(0, 145, 276, 16);
+    Scroll->setRange(0, 448);
+    Scroll->setPageStep(0);
+    connect(Scroll, &QScrollBar::valueChanged, this, &TForm1::ScrollChange);
+
+    driv = new QWidget(Ed);
+    driv->setObjectName(u"driv"_s);
+    driv->setGeometry(196, 0, 78, 52);
+    driv->hide();
+
+    struct Nudge {
+        QToolButton *TForm1::*button;
+        QString name;
+        QString direction;
+        QRect geometry;
+        void (TForm1::*handler)();
+    };
+    const Nudge nudges[] = {
+        {&TForm1::Yup, u"Yup"_s, u"up"_s, {26, 0, 26, 26}, &TForm1::YupClick},
+        {&TForm1::Ydown, u"Ydown"_s, u"down"_s, {26, 26, 26, 26}, &TForm1::YdownClick},
+        {&TForm1::Xrigt, u"Xrigt"_s, u"right"_s, {52, 13, 26, 26}, &TForm1::XrigtClick},
+        {&TForm1::Xlift, u"Xlift"_s, u"left"_s, {0, 13, 26, 26}, &TForm1::XliftClick},
+    };
+    for (const Nudge &nudge : nudges) {
+        auto *button = new QToolButton(driv);
+        button->setObjectName(nudge.name);
+        button->setGeometry(nudge.geometry);
+        button->setIcon(arrow(nudge.direction));
+        button->setIconSize({16, 16});
+        connect(button, &QToolButton::clicked, this,
+                [this, handler = nudge.handler] { guarded([&] { (this->*handler)(); }); });
+        this->*nudge.button = button;
+    }
+
+    const QString binFilter = u"Bin File (*.bin)"_s;
+    const QString bmpFilter = u"BMP File (*.bmp)"_s;
+    OD = fileDialog(this, u"OD"_s, u"Открыть"_s, binFilter, QFileDialog::AcceptOpen);
+    // Save As writes without asking, as Save does after its own question.
+    sd = fileDialog(this, u"sd"_s, u"Сохранить как"_s, binFilter, QFileDialog::AcceptSave);
+    sd->setOption(QFileDialog::DontConfirmOverwrite);
+    odBMP = fileDialog(this, u"odBMP"_s, u"Импорт BMP"_s, bmpFilter, QFileDialog::AcceptOpen);
+    SDBMP = fileDialog(this, u"SDBMP"_s, u"Экспорт BMP"_s, bmpFilter, QFileDialog::AcceptSave);
+    for (QFileDialog *dialog : {odBMP, SDBMP}) {
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        addPreview(dialog);
+    }
+
+    fd = new QFontDialog(QFont(u"MS Sans Serif"_s, 8), this);
+    fd->setObjectName(u"fd"_s);
+    fd->setWindowTitle(u"Шрифт"_s);
+}
+
+void TForm1::createActions()
+{
+    struct Command {
+        QAction *TForm1::*action;
+        QString name;
+        QString caption;
+        QKeySequence key;
+        int picture;    // number in the command pictures, -1 for none
+        bool enabled;   // at start; Enable() switches on the rest
+        bool checkable;
+        QString hint;   // tooltip of the toolbar twin
+        void (TForm1::*handler)();
+    };
+    const Command commands[] = {
+        {&TForm1::N4, u"N4"_s, u"Открыть"_s, Qt::CTRL | Qt::Key_O, 0, true, false,
+         u"Открыть"_s, &TForm1::N4Click},
+        {&TForm1::N5, u"N5"_s, u"Сохранить"_s, Qt::CTRL | Qt::Key_S, 1, false, false,
+         u"Сохранить"_s, &TForm1::N5Click},
+        {&TForm1::N6, u"N6"_s, u"Сохранить как ..."_s, {}, 2, false, false, {}, &TForm1::N6Click},
+        {&TForm1::N8, u"N8"_s, u"Выход"_s, Qt::ALT | Qt::Key_F4, 3, true, false, {},
+         &TForm1::N8Click},
+        {&TForm1::imp2, u"imp2"_s, u"Импорт BMP"_s, {}, 9, false, false, u"Импорт BMP"_s,
+         &TForm1::imp2Click},
+        {&TForm1::exp2, u"exp2"_s, u"Экспорт BMP"_s, {}, 10, false, false, u"Экспорт BMP"_s,
+         &TForm1::exp2Click},
+        {&TForm1::brach, u"brach"_s, u"Кисть"_s, {}, 6, false, true, u"Кисть"_s,
+         &TForm1::brachClick},
+        {&TForm1::Rehot, u"Rehot"_s, u"Решетка"_s, {}, 7, false, true, u"Решетка"_s,
+         &TForm1::RehotClick},
+        {&TForm1::clearall, u"clearall"_s, u"Очистить все"_s, {}, 8, false, false,
+         u"Очистеть все"_s, &TForm1::clearallClick},
+        {&TForm1::font2, u"font2"_s, u"Выбрать шрифт"_s, {}, 11, false, false, u"Font"_s,
+         &TForm1::font2Click},
+        {&TForm1::N9, u"N9"_s, u"Справка"_s, Qt::Key_F1, 5, true, false, {}, &TForm1::N9Click},
+        {&TForm1::N10, u"N10"_s, u"О программе ..."_s, {}, 4, true, false, {},
+         &TForm1::N10Click},
+    };
+    for (const Command &command : commands) {
+        auto *action = new QAction(picture(command.picture), command.caption, this);
+        action->setObjectName(command.name);
+        action->setShortcut(command.key);
+        action->setEnabled(command.enabled);
+        action->setCheckable(command.checkable);
+        if (!command.hint.isEmpty())
+            action->setToolTip(command.hint);
+        connect(action, &QAction::triggered, this,
+                [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
+        this->*command.action = action;
+    }
+
+    QMenu *file = menuBar()->addMenu(u"Файл"_s);
+    file->setObjectName(u"N1"_s);
+    file->addActions({N4, N5, N6});
+    file->addSeparator()->setObjectName(u"N7"_s);
+    file->addAction(N8);
+
+    QMenu *edit = menuBar()->addMenu(u"Правка"_s);
+    edit->setObjectName(u"N2"_s);
+    edit->addActions({imp2, exp2});
+    edit->addSeparator()->setObjectName(u"N11"_s);
+    edit->addActions({brach, Rehot, clearall});
+    edit->addSeparator()->setObjectName(u"N15"_s);
+    edit->addAction(font2);
+
+    QMenu *help = menuBar()->addMenu(u"Помощь"_s);
+    help->setObjectName(u"N3"_s);
+    help->addActions({N9, N10});
+}
+
+void TForm1::createToolBars()
+{
+    for (QToolBar *bar : {ToolBar1, pt}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize({16, 16});
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    const auto twin = [](QToolBar *bar, QAction *action, const QString &name) {
+        bar->addAction(action);
+        bar->widgetForAction(action)->setObjectName(name);
+    };
+    twin(ToolBar1, N4, u"ToolButton1"_s);
+    twin(ToolBar1, N5, u"savT"_s);
+    ToolBar1->addWidget(separator(Qt::Horizontal, u"ToolButton3"_s));
+    twin(ToolBar1, imp2, u"imp1"_s);
+    twin(ToolBar1, exp2, u"exp1"_s);
+    ToolBar1->addWidget(separator(Qt::Horizontal, u"ToolButton8"_s));
+    twin(ToolBar1, font2, u"font1"_s);
+
+    twin(pt, brach, u"t1"_s);
+    twin(pt, Rehot, u"t2"_s);
+    pt->addWidget(separator(Qt::Vertical, u"ToolButton5"_s));
+    twin(pt, clearall, u"ToolButton6"_s);
+}
+
+void TForm1::guarded(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const mirolan::Error &error) {
+        showError(error.message());
+    } catch (const std::bad_alloc &) {
+        showError(u"Недостаточно памяти"_s);
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        showError(u"Неизвестная ошибка"_s);
+    }
+}
+
+void TForm1::showError(const QString &message)
+{
+    QMessageBox::critical(this, applicationTitle(), message);
+}
+
+void TForm1::Clear()
+{
+    mirolan::blankStrip(mStrip);
+    mirolan::blankScratch(mScratch);
+    RefrechImage();
+}
+
+void TForm1::Enable()
+{
+    pt->setEnabled(true);
+    Ed->show();
+    for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6})
+        action->setEnabled(true);
+}
+
+void TForm1::RefrechImage()
+{
+    mirolan::drawZoom(mStrip, Rehot->isChecked(), mZoom);
+    OrFont->update();
+    Zoom->update();
+}
+
+void TForm1::ScrollChange(int position)
+{
+    PS->move(-position, 0);
+}
+
+void TForm1::ZoomMouseMove(int X, int Y)
+{
+    spPanel1->setText(mirolan::readoutText({X, Y}));
+}
+
+void TForm1::N8Click()
+{
+    close();
+}
+
+void TForm1::N9Click()
+{
+    // Nothing to show and nothing to say when the help file is not there.
+    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    if (QFileInfo(help).isFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+}
+
+void TForm1::N10Click()
+{
+    if (mAbout)
+        mAbout->showCentred();
+}

@@ -28,6 +28,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // "Mirolan v1.0": the window's caption and the title of the error box.
+    static QString applicationTitle();
+
     // The About box is made after the main window, as at start-up.
     void setAboutBox(TForm3 *about) { mAbout = about; }
 
@@ -95,7 +98,9 @@ private:
     QLabel *spPanel0 = nullptr;
     QLabel *spPanel1 = nullptr;  // cursor readout
 
+    QFrame *Bevel2 = nullptr;  // the line above the status bar
     QWidget *Ed = nullptr;
+    QFrame *Bevel1 = nullptr;  // frame around the actual-size strip
     ImageBox *OrFont = nullptr;
     ImageBox *fontimag = nullptr;
     QWidget *Panel1 = nullptr;

@@ -1,1 +1,99 @@
-#include "Unit1.h"
+#include "Unit3.h"
+
+#include "HyperLinkLabel.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextOption>
+
+namespace {
+
+const QString SiteAddress = QStringLiteral("www.example.org");
+const QString MailAddress = QStringLiteral("mirolan@example.org");
+
+// Eight lines, one a line of the memo.
+const QString Disclaimer = QStringLiteral(
+    "Программа распространяется\n"
+    "«как есть», без каких-либо\n"
+    "гарантий. Перед записью\n"
+    "сохраните копию прошивки.\n"
+    "Автор не отвечает за вред,\n"
+    "причинённый устройству\n"
+    "изменённой прошивкой.\n"
+    "Используйте на свой риск.");
+
+} // namespace
+
+TForm3::TForm3(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("О программе"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFixedSize(256, 239);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(5, 5, 32, 32);
+    Image1->setPixmap(QIcon(QStringLiteral(":/icons/Mirolan.svg")).pixmap(32, 32));
+
+    Label1 = new QLabel(QStringLiteral("Mirolan"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(80, 5, 120, 32);
+    QFont title(QStringLiteral("Arial"));
+    title.setBold(true);
+    title.setPixelSize(27);
+    Label1->setFont(title);
+
+    Label2 = new QLabel(QStringLiteral("version 1.0"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(192, 32, 52, 13);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(5, 48, 244, 113);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    Memo1->setPlainText(Disclaimer);
+    QPalette memo = Memo1->palette();
+    memo.setColor(QPalette::Base, memo.color(QPalette::Window));
+    Memo1->setPalette(memo);
+
+    SiteLabel = new HyperLinkLabel(SiteAddress, QUrl(QStringLiteral("http://") + SiteAddress), this);
+    SiteLabel->setObjectName(QStringLiteral("SiteLabel"));
+    SiteLabel->setGeometry(72, 168, 113, 13);
+    SiteLabel->setAlignment(Qt::AlignCenter);
+    SiteLabel->setToolTip(QStringLiteral("Internet sait"));
+
+    MailLabel = new HyperLinkLabel(MailAddress, QUrl(QStringLiteral("mailto:") + MailAddress), this);
+    MailLabel->setObjectName(QStringLiteral("MailLabel"));
+    MailLabel->setGeometry(77, 184, 99, 13);
+    MailLabel->setToolTip(QStringLiteral("E-mail"));
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(90, 208, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+}
+
+void TForm3::showCentred()
+{
+    if (QWidget *owner = parentWidget()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->window()->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    exec();
+}
+
+void TForm3::Button1Click()
+{
+    accept();
+}
