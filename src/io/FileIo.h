@@ -18,8 +18,8 @@ QByteArray readWholeFile(const QString &path);
 // that failed.
 void writeWholeFile(const QString &path, QByteArrayView data);
 
-// `name` unchanged when it matches "*.<suffix>" ignoring letter case, else
-// `name` + "." + suffix.
+// `name` unchanged when its file name matches "*.<suffix>" ignoring letter
+// case, else `name` + "." + suffix.
 QString withSuffix(const QString &name, QStringView suffix);
 
 namespace testing {

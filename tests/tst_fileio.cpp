@@ -1,0 +1,251 @@
+// Reading and writing whole files: round trips, the suffix rule, and every
+// failure leaving the files on disk as they were.
+
+#include "Error.h"
+#include "FileIo.h"
+#include "Fixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace mirolan;
+
+namespace {
+
+// Every entry below `root` with the bytes of each file: two snapshots are equal
+// only when no file changed and none appeared (a temporary left behind) or went.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        entries.insert(path, it.fileInfo().isFile() && file.open(QIODevice::ReadOnly)
+                                 ? file.readAll()
+                                 : QByteArray("<not a file>"));
+    }
+    return entries;
+}
+
+void writeRaw(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(data), data.size());
+}
+
+QString writeMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestFileIo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { io::testing::failWritesAfter(-1); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void withSuffix_data();
+    void withSuffix();
+    void readFailure_data();
+    void readFailure();
+    void writeFailure_data();
+    void writeFailure();
+};
+
+void TestFileIo::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("before");  // null: no file yet
+    QTest::addColumn<QByteArray>("data");
+
+    const QByteArray firmware = fixtures::firmwareImage();
+    QByteArray edited = firmware;
+    fixtures::fillRandomGlyphs(edited, 7);
+
+    QTest::newRow("empty file, new") << QByteArray() << QByteArray("");
+    QTest::newRow("firmware, new") << QByteArray() << firmware;
+    QTest::newRow("firmware over firmware") << firmware << edited;
+    QTest::newRow("short over long: no old tail left") << firmware << QByteArray("abc");
+    QTest::newRow("empty over long") << firmware << QByteArray("");
+}
+
+void TestFileIo::roundTrip()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, data);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    if (!before.isNull())
+        writeRaw(path, before);
+
+    io::writeWholeFile(path, data);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
+    QCOMPARE(io::readWholeFile(path), data);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("fw.bin")});
+}
+
+void TestFileIo::withSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("fw.bin") << QStringLiteral("fw.bin") << QStringLiteral("fw.bin");
+    QTest::newRow("fw.BIN, case ignored") << QStringLiteral("fw.BIN") << QStringLiteral("fw.BIN");
+    QTest::newRow("full path, fw.Bin") << QStringLiteral("/home/user/fw.Bin") << QStringLiteral("/home/user/fw.Bin");
+    QTest::newRow("fw.img") << QStringLiteral("/tmp/fw.img") << QStringLiteral("/tmp/fw.img.bin");
+    QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("copy.bin");
+    QTest::newRow(".bin in the middle") << QStringLiteral("fw.bin.bak") << QStringLiteral("fw.bin.bak.bin");
+    QTest::newRow(".bin only in a directory") << QStringLiteral("/tmp/a.bin/fw")
+                                              << QStringLiteral("/tmp/a.bin/fw.bin");
+}
+
+void TestFileIo::withSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(io::withSuffix(name, u"bin"), expected);
+}
+
+void TestFileIo::readFailure_data()
+{
+    QTest::addColumn<QString>("relative");  // below the temporary directory
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a directory") << QStringLiteral("dir") << QStringLiteral("file to open is a directory");
+    QTest::newRow("through a regular file") << QStringLiteral("plain/fw.bin") << QStringLiteral("Not a directory");
+    QTest::newRow("missing file") << QStringLiteral("missing.bin") << QStringLiteral("No such file or directory");
+}
+
+void TestFileIo::readFailure()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
+    writeRaw(dir.filePath(QStringLiteral("plain")), "x");
+    const QString path = dir.filePath(relative);
+
+    try {
+        io::readWholeFile(path);
+        QFAIL("a file that cannot be read was read");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+void TestFileIo::writeFailure_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<qint64>("failAfter");  // the injected failure, or -1
+    QTest::addColumn<QString>("reason");
+
+    const QString io = QStringLiteral("Input/output error");
+    const qint64 size = fixtures::firmwareImage().size();
+    QTest::newRow("target is a directory") << Fault::Directory << qint64(-1)
+                                           << QStringLiteral("Filename refers to a directory");
+    QTest::newRow("path through a regular file") << Fault::ThroughRegularFile << qint64(-1)
+                                                 << QStringLiteral("Not a directory");
+    QTest::newRow("missing directory") << Fault::MissingDirectory << qint64(-1)
+                                       << QStringLiteral("No such file or directory");
+    QTest::newRow("full disk") << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+    QTest::newRow("fails at the first byte") << Fault::FailsMidway << qint64(0) << io;
+    QTest::newRow("fails midway") << Fault::FailsMidway << qint64(4096) << io;
+    QTest::newRow("fails at the last byte") << Fault::FailsMidway << size - 1 << io;
+}
+
+void TestFileIo::writeFailure()
+{
+    QFETCH(Fault, fault);
+    QFETCH(qint64, failAfter);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray firmware = fixtures::firmwareImage();
+    QByteArray edited = firmware;
+    fixtures::fillRandomGlyphs(edited, 3);
+
+    QString root = dir.path();
+    QString target;
+    auto unmount = qScopeGuard([&] {
+        if (fault == Fault::FullDisk)
+            ::umount(qPrintable(root));
+    });
+    switch (fault) {
+    case Fault::Directory:
+        target = dir.filePath(QStringLiteral("fw.bin"));
+        QVERIFY(QDir(root).mkdir(QStringLiteral("fw.bin")));
+        writeRaw(target + QStringLiteral("/inside"), firmware);
+        break;
+    case Fault::ThroughRegularFile:
+        writeRaw(dir.filePath(QStringLiteral("plain")), firmware);
+        target = dir.filePath(QStringLiteral("plain/fw.bin"));
+        break;
+    case Fault::MissingDirectory:
+        target = dir.filePath(QStringLiteral("missing/fw.bin"));
+        break;
+    case Fault::FullDisk:
+        // Room for the firmware but not for a second copy beside it.
+        if (::geteuid() != 0)
+            QSKIP("a full disk needs a small tmpfs, and mounting one needs root");
+        root = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
+        if (::mount("tmpfs", qPrintable(root), "tmpfs", 0, "size=12m") != 0) {
+            const QString why = qt_error_string(errno);
+            unmount.dismiss();
+            QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1)").arg(why)));
+        }
+        target = root + QStringLiteral("/fw.bin");
+        writeRaw(target, firmware);
+        break;
+    case Fault::FailsMidway:
+        target = dir.filePath(QStringLiteral("fw.bin"));
+        writeRaw(target, firmware);
+        io::testing::failWritesAfter(failAfter);
+        break;
+    }
+
+    const auto before = snapshot(root);
+    try {
+        io::writeWholeFile(target, edited);
+        QFAIL("a write that cannot succeed reported success");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), writeMessage(target, reason));
+    }
+    const auto after = snapshot(root);
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY2(after == before, "a file changed");
+}
+
+QTEST_GUILESS_MAIN(TestFileIo)
+#include "tst_fileio.moc"
