@@ -252,11 +252,12 @@ void TForm1::createComponents()
     const QString binFilter = u"Bin File (*.bin)"_s;
     const QString bmpFilter = u"BMP File (*.bmp)"_s;
     OD = fileDialog(this, u"OD"_s, u"Открыть"_s, binFilter, QFileDialog::AcceptOpen);
-    // Save As writes without asking, as Save does after its own question.
     sd = fileDialog(this, u"sd"_s, u"Сохранить как"_s, binFilter, QFileDialog::AcceptSave);
-    sd->setOption(QFileDialog::DontConfirmOverwrite);
     odBMP = fileDialog(this, u"odBMP"_s, u"Импорт BMP"_s, bmpFilter, QFileDialog::AcceptOpen);
     SDBMP = fileDialog(this, u"SDBMP"_s, u"Экспорт BMP"_s, bmpFilter, QFileDialog::AcceptSave);
+    // Save As and export replace the chosen file without a question of their own.
+    for (QFileDialog *dialog : {sd, SDBMP})
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
     for (QFileDialog *dialog : {odBMP, SDBMP}) {
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         addPreview(dialog);
