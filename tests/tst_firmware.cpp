@@ -1,0 +1,269 @@
+// Opening a firmware file and saving the strip back into one: only the glyph
+// block changes, and files too short for it are refused.
+
+#include "Error.h"
+#include "Firmware.h"
+#include "Fixtures.h"
+#include "FontBlock.h"
+#include "GlyphStrip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace mirolan;
+
+namespace {
+
+void writeRaw(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(data), data.size());
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray glyphFirmware(qsizetype size = fixtures::firmwareImage().size())
+{
+    QByteArray image = fixtures::firmwareImage(size);
+    fixtures::fillRandomGlyphs(image, 11);
+    return image;
+}
+
+QImage decoded(const QByteArray &image)
+{
+    QImage strip = newStrip();
+    DecodeFontBlock(image, strip);
+    return strip;
+}
+
+bool isWidthByte(qsizetype i)
+{
+    const qsizetype inBlock = i - FontBlockOffset;
+    return inBlock >= 0 && inBlock < BlockLength && inBlock % GlyphStride == GlyphBytes;
+}
+
+} // namespace
+
+class TestFirmware : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readFirmware_data();
+    void readFirmware();
+    void saveWithoutEdit();
+    void saveEditedGlyph_data();
+    void saveEditedGlyph();
+    void saveToNewFile();
+    void saveToShortTarget_data();
+    void saveToShortTarget();
+    void saveRefused_data();
+    void saveRefused();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void TestFirmware::readFirmware_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("empty") << qsizetype(0) << false;
+    QTest::newRow("ends before the block") << FontBlockOffset - 1 << false;
+    QTest::newRow("one byte short of the block's end") << FontBlockEnd - 1 << false;
+    QTest::newRow("ends with the block") << FontBlockEnd << true;
+    QTest::newRow("longer than the block") << FontBlockEnd + 4096 << true;
+}
+
+void TestFirmware::readFirmware()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, accepted);
+
+    const QString path = mDir.filePath(QStringLiteral("read.bin"));
+    const QByteArray image = fixtures::firmwareImage(size);
+    writeRaw(path, image);
+
+    try {
+        const QByteArray read = io::readFirmware(path);
+        QVERIFY2(accepted, "a file too short for the glyph block was opened");
+        QCOMPARE(read, image);
+    } catch (const Error &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.message(), QStringLiteral("Не удалось открыть файл %1: файл слишком короткий для блока "
+                                             "глифов: %2 байт, нужно не меньше 9238702")
+                                  .arg(QDir::toNativeSeparators(path))
+                                  .arg(size));
+    }
+}
+
+void TestFirmware::saveWithoutEdit()
+{
+    const QString path = mDir.filePath(QStringLiteral("same.bin"));
+    const QByteArray before = glyphFirmware();
+    writeRaw(path, before);
+
+    io::saveFirmware(path, decoded(io::readFirmware(path)), path);
+
+    const QByteArray after = readRaw(path);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const char expected = isWidthByte(i) ? char(WidthByte) : before[i];
+        if (after[i] != expected)
+            QFAIL(qPrintable(QStringLiteral("byte %1 is %2, expected %3")
+                                 .arg(i)
+                                 .arg(quint8(after[i]))
+                                 .arg(quint8(expected))));
+    }
+}
+
+void TestFirmware::saveEditedGlyph_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<int>("glyph");
+    QTest::addColumn<qsizetype>("byte");  // of the glyph's record
+    QTest::addColumn<int>("bit");
+
+    QTest::newRow("glyph 0, top left") << QPoint(0, 0) << 0 << qsizetype(0) << 0;
+    QTest::newRow("glyph 4, page 2") << QPoint(4 * CellWidth + 5, 19) << 4 << qsizetype(2 * CellWidth + 5) << 3;
+    QTest::newRow("glyph 9, bottom right, beside the kept byte")
+        << QPoint(StripWidth - 1, StripHeight - 1) << 9 << GlyphBytes - 1 << 7;
+}
+
+void TestFirmware::saveEditedGlyph()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(int, glyph);
+    QFETCH(qsizetype, byte);
+    QFETCH(int, bit);
+
+    const QString path = mDir.filePath(QStringLiteral("edit.bin"));
+    QByteArray before = glyphFirmware();
+    // Width bytes already 0x12, so that only the edit can change anything.
+    for (int k = 0; k + 1 < GlyphCount; ++k)
+        before[fixtures::recordByte(k, GlyphBytes)] = char(WidthByte);
+    writeRaw(path, before);
+
+    QImage strip = decoded(before);
+    const bool wasInk = isInk(strip.pixel(pixel));
+    strip.setPixel(pixel, wasInk ? Background : Ink);
+    io::saveFirmware(path, strip, path);
+
+    QByteArray expected = before;
+    expected[fixtures::recordByte(glyph, byte)] = char(quint8(before[fixtures::recordByte(glyph, byte)]) ^ (1u << bit));
+    const QByteArray after = readRaw(path);
+    QCOMPARE(after.size(), expected.size());
+    QVERIFY2(after == expected, "bytes other than the edited bit changed");
+}
+
+void TestFirmware::saveToNewFile()
+{
+    const QString source = mDir.filePath(QStringLiteral("source.bin"));
+    const QString target = mDir.filePath(QStringLiteral("new.bin"));
+    const QByteArray image = glyphFirmware();
+    writeRaw(source, image);
+    QImage strip = newStrip();  // every glyph blank
+
+    io::saveFirmware(target, strip, source);
+
+    QByteArray expected = image;
+    PatchFontBlock(expected, EncodeFontBlock(strip));
+    QVERIFY(readRaw(target) == expected);
+    QVERIFY(readRaw(source) == image);
+}
+
+void TestFirmware::saveToShortTarget_data()
+{
+    QTest::addColumn<qsizetype>("size");
+
+    QTest::newRow("ends at the block's offset") << FontBlockOffset;
+    QTest::newRow("ends inside glyph 0") << FontBlockOffset + 10;
+    QTest::newRow("ends one byte before the block's end") << FontBlockEnd - 1;
+}
+
+void TestFirmware::saveToShortTarget()
+{
+    QFETCH(qsizetype, size);
+
+    const QString source = mDir.filePath(QStringLiteral("source.bin"));
+    const QString target = mDir.filePath(QStringLiteral("short.bin"));
+    const QByteArray image = glyphFirmware();
+    writeRaw(source, image);
+    writeRaw(target, fixtures::firmwareImage(size));
+    const QImage strip = decoded(image);
+
+    io::saveFirmware(target, strip, source);
+
+    const QByteArray after = readRaw(target);
+    QCOMPARE(after.size(), FontBlockEnd);
+    QVERIFY(after.first(FontBlockOffset) == fixtures::firmwareImage(FontBlockOffset));
+    QVERIFY(after.sliced(FontBlockOffset) == EncodeFontBlock(strip));
+}
+
+void TestFirmware::saveRefused_data()
+{
+    QTest::addColumn<qsizetype>("targetSize");  // -1: no target
+    QTest::addColumn<qsizetype>("sourceSize");  // -1: no source
+    QTest::addColumn<bool>("namesTarget");
+    QTest::addColumn<QString>("reason");
+
+    const QString noFile = QStringLiteral("No such file or directory");
+    const auto tooShort = [](qsizetype size) {
+        return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта 9237973").arg(size);
+    };
+    const auto noRoom = [](qsizetype size) {
+        return QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше 9238702")
+            .arg(size);
+    };
+    QTest::newRow("target ends before the block") << FontBlockOffset - 1 << FontBlockEnd << true
+                                                  << tooShort(FontBlockOffset - 1);
+    QTest::newRow("target empty") << qsizetype(0) << FontBlockEnd << true << tooShort(0);
+    QTest::newRow("no target, source removed") << qsizetype(-1) << qsizetype(-1) << false << noFile;
+    QTest::newRow("no target, source too short now") << qsizetype(-1) << FontBlockEnd - 1 << false
+                                                     << noRoom(FontBlockEnd - 1);
+}
+
+void TestFirmware::saveRefused()
+{
+    QFETCH(qsizetype, targetSize);
+    QFETCH(qsizetype, sourceSize);
+    QFETCH(bool, namesTarget);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    const QString target = dir.filePath(QStringLiteral("target.bin"));
+    if (sourceSize >= 0)
+        writeRaw(source, fixtures::firmwareImage(sourceSize));
+    if (targetSize >= 0)
+        writeRaw(target, fixtures::firmwareImage(targetSize));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    try {
+        io::saveFirmware(target, decoded(glyphFirmware()), source);
+        QFAIL("the save was not refused");
+    } catch (const Error &e) {
+        const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
+                               : sourceSize < 0 ? QStringLiteral("Не удалось прочитать файл")
+                                                : QStringLiteral("Не удалось открыть файл");
+        QCOMPARE(e.message(), QStringLiteral("%1 %2: %3")
+                                  .arg(action, QDir::toNativeSeparators(namesTarget ? target : source), reason));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    if (targetSize >= 0)
+        QVERIFY(readRaw(target) == fixtures::firmwareImage(targetSize));
+    if (sourceSize >= 0)
+        QVERIFY(readRaw(source) == fixtures::firmwareImage(sourceSize));
+}
+
+QTEST_GUILESS_MAIN(TestFirmware)
+#include "tst_firmware.moc"
