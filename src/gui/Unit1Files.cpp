@@ -1,1 +1,76 @@
+// The file commands of the main window: Open, Save and Save As. The bytes are
+// the io library's business; here is only which file each command touches and
+// what the window shows before and after.
+
 #include "Unit1.h"
+
+#include "FileIo.h"
+#include "Firmware.h"
+#include "FontBlock.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+using namespace mirolan;
+
+void TForm1::N4Click()
+{
+    if (OD->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = OD->selectedFiles();
+    if (!chosen.isEmpty())
+        FindTextBMP(chosen.constFirst());
+}
+
+void TForm1::FindTextBMP(const QString &name)
+{
+    driv->hide();
+    {
+        // If the file cannot be read this throws before anything else changes:
+        // the strip, the view and the enabling state stay as they were.
+        const QByteArray image = io::readFirmware(name);
+        Clear();
+        Enable();
+        DecodeFontBlock(image, mStrip);
+    }  // the file image is released here, before the redraw
+    RefrechImage();
+    // Only a file that opened becomes the one Save writes; a failed Open must
+    // not send the old strip into the file that could not be read.
+    mCurrentFile = name;
+}
+
+void TForm1::N5Click()
+{
+    // Ask about exactly the file that is written. The buttons are named here
+    // so they read in Russian whatever language the system speaks.
+    QMessageBox question(QMessageBox::Information, QStringLiteral("Сохранить"),
+                         QStringLiteral("Сохранить в ") + QDir::toNativeSeparators(mCurrentFile),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    question.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    question.setDefaultButton(QMessageBox::Yes);
+    if (question.exec() == QMessageBox::Yes)
+        SaveFile(mCurrentFile);
+}
+
+void TForm1::N6Click()
+{
+    if (sd->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = sd->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    // The current file stays what it was: a later Save writes the file opened.
+    SaveFile(io::withSuffix(chosen.constFirst(), u"bin"));
+}
+
+void TForm1::SaveFile(const QString &name)
+{
+    io::saveFirmware(name, mStrip, mCurrentFile);
+    // The caption names the file only once it really holds the glyphs.
+    setWindowTitle(QDir::toNativeSeparators(name));
+}

@@ -1,0 +1,641 @@
+// Open, Save and Save As through the real window: its actions, its dialogs and
+// its question and error boxes, on firmware files of the real size.
+
+#include "Fixtures.h"
+#include "FileIo.h"
+#include "FontBlock.h"
+#include "GlyphStrip.h"
+#include "Unit1.h"
+
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace mirolan;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString AppCaption = u"Mirolan v1.0"_s;
+
+// What a modal window showed while a command ran.
+struct Modal
+{
+    bool fileDialog = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers the modal windows a command opens, in order, and records each. A
+// window nobody expected is recorded and closed, so a test fails instead of
+// hanging; so is one that does not go away after its answer.
+class ModalScript : public QObject
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    explicit ModalScript(QList<Answer> answers) : mAnswers(std::move(answers))
+    {
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, &ModalScript::poll);
+        mTimer.start();
+    }
+
+    const QList<Modal> &seen() const { return mSeen; }
+    qsizetype unanswered() const { return mAnswers.size(); }
+    const QStringList &troubles() const { return mTroubles; }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            mCurrent = nullptr;
+            return;
+        }
+        if (modal == mCurrent) {
+            if (mWaiting.elapsed() > 3000) {
+                mTroubles << u"stuck: "_s + modal->windowTitle();
+                close(modal);
+            }
+            return;
+        }
+        mCurrent = modal;
+        mWaiting.start();
+
+        // Qt's own overwrite question of a save dialog belongs to its answer.
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box && qobject_cast<QFileDialog *>(box->parentWidget())) {
+            box->button(QMessageBox::Yes)->click();
+            return;
+        }
+
+        Modal record;
+        record.fileDialog = qobject_cast<QFileDialog *>(modal) != nullptr;
+        record.title = modal->windowTitle();
+        if (box) {
+            record.text = box->text();
+            record.icon = box->icon();
+            record.buttons = box->standardButtons();
+        }
+        mSeen.append(record);
+
+        if (mAnswers.isEmpty()) {
+            mTroubles << u"unexpected: "_s + record.title + u' ' + record.text;
+            close(modal);
+            return;
+        }
+        mAnswers.takeFirst()(modal);
+    }
+
+    static void close(QWidget *modal)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && !box->buttons().isEmpty())
+            box->buttons().constFirst()->click();
+        else if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+    }
+
+    QList<Answer> mAnswers;
+    QList<Modal> mSeen;
+    QStringList mTroubles;
+    QTimer mTimer;
+    QWidget *mCurrent = nullptr;
+    QElapsedTimer mWaiting;
+};
+
+ModalScript::Answer chooseFile(const QString &name)
+{
+    return [name](QWidget *modal) {
+        auto *edit = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(edit);
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+ModalScript::Answer cancelDialog()
+{
+    return [](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); };
+}
+
+ModalScript::Answer press(QMessageBox::StandardButton which)
+{
+    return [which](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box && box->button(which));
+        box->button(which)->click();
+    };
+}
+
+ModalScript::Answer acknowledge()
+{
+    return [](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box && !box->buttons().isEmpty());
+        box->buttons().constFirst()->click();
+    };
+}
+
+// Every entry under a directory: a file's bytes, or a marker for a directory,
+// so a changed, added or removed file (a left-over temporary one too) shows.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString key = QDir(root).relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            entries.insert(key, QByteArrayLiteral("<directory>"));
+        } else {
+            QFile file(info.filePath());
+            entries.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                               : QByteArrayLiteral("<unreadable>"));
+        }
+    }
+    return entries;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A firmware image whose glyphs and width bytes are all distinct from what a
+// save writes, so every byte a save touches shows in a comparison.
+QByteArray firmware(quint32 seed)
+{
+    QByteArray image = fixtures::firmwareImage();
+    fixtures::fillRandomGlyphs(image, seed);
+    for (int k = 0; k < GlyphCount; ++k)
+        image[fixtures::recordByte(k, GlyphBytes)] = char(0x40 + k);
+    return image;
+}
+
+// `base` with the glyph bytes of `glyphs` and the nine width bytes a save
+// writes: what a save of the strip decoded from `glyphs` leaves in `base`.
+QByteArray patched(QByteArray base, const QByteArray &glyphs)
+{
+    for (int k = 0; k < GlyphCount; ++k) {
+        for (qsizetype b = 0; b < GlyphBytes; ++b)
+            base[fixtures::recordByte(k, b)] = glyphs[fixtures::recordByte(k, b)];
+        if (k < GlyphCount - 1)
+            base[fixtures::recordByte(k, GlyphBytes)] = char(WidthByte);
+    }
+    return base;
+}
+
+// A small tmpfs of our own, so a save can really run out of space.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (geteuid() != 0) {
+            mWhyNot = u"mounting a small tmpfs needs root"_s;
+            return;
+        }
+        if (!mDir.isValid()) {
+            mWhyNot = u"no temporary directory to mount on"_s;
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (::mount("mirolan-test", QFile::encodeName(mDir.path()).constData(), "tmpfs", 0,
+                    options.constData()) != 0) {
+            mWhyNot = u"cannot mount a tmpfs here: "_s + qt_error_string(errno);
+            return;
+        }
+        mMounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (mMounted)
+            ::umount(QFile::encodeName(mDir.path()).constData());
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return mMounted; }
+    QString whyNot() const { return mWhyNot; }
+    QString path() const { return mDir.path(); }
+
+private:
+    QTemporaryDir mDir;
+    bool mMounted = false;
+    QString mWhyNot;
+};
+
+// Turns the injected write failure off again however the test ends.
+struct WriteFailure
+{
+    explicit WriteFailure(qint64 after) { io::testing::failWritesAfter(after); }
+    ~WriteFailure() { io::testing::failWritesAfter(-1); }
+};
+
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void names_data();
+    void names();
+    void saveWithoutEditChangesOnlyWidthBytes();
+    void editChangesOnlyTheEditedGlyph_data();
+    void editChangesOnlyTheEditedGlyph();
+    void failures_data();
+    void failures();
+    void refusedFirstOpenKeepsStartState();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void cancelledOpenKeepsCurrentFile();
+
+private:
+    QString path(const QString &name) const { return mDir->filePath(name); }
+    QAction *action(const char *name) const
+    {
+        return mWindow->findChild<QAction *>(QString::fromLatin1(name));
+    }
+    // Triggers an action while `answers` handle its modal windows.
+    QList<Modal> run(const char *actionName, QList<ModalScript::Answer> answers);
+    void open(const QString &file) { run("N4", {chooseFile(file)}); }
+
+    std::optional<QTemporaryDir> mDir;
+    std::unique_ptr<TForm1> mWindow;
+};
+
+void TestFileCommands::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    mWindow = std::make_unique<TForm1>();
+    mWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+}
+
+void TestFileCommands::cleanup()
+{
+    mWindow.reset();
+    mDir.reset();
+}
+
+QList<Modal> TestFileCommands::run(const char *actionName, QList<ModalScript::Answer> answers)
+{
+    QAction *command = action(actionName);
+    if (!command) {
+        QTest::qFail(qPrintable(u"no action "_s + QString::fromLatin1(actionName)),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    ModalScript script(std::move(answers));
+    command->trigger();
+    if (!script.troubles().isEmpty() || script.unanswered() != 0) {
+        QTest::qFail(qPrintable(QString::fromLatin1(actionName) + u": %1 unanswered; "_s
+                                    .arg(script.unanswered())
+                                + script.troubles().join(u"; ")),
+                     __FILE__, __LINE__);
+    }
+    return script.seen();
+}
+
+// Which file Save asks about and writes, and what the caption says after.
+void TestFileCommands::names_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("saveAs");         // typed into Save As; empty: no Save As
+    QTest::addColumn<bool>("save");              // then Save, answered Yes
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("fw.BIN: Save keeps the name")
+        << u"fw.BIN"_s << u""_s << true << QStringList{u"fw.BIN"_s} << u"fw.BIN"_s;
+    QTest::newRow("fw.img: Save writes fw.img, asks about it")
+        << u"fw.img"_s << u""_s << true << QStringList{u"fw.img"_s} << u"fw.img"_s;
+    QTest::newRow("Save As copy writes a new copy.bin")
+        << u"fw.bin"_s << u"copy"_s << false << QStringList{u"copy.bin"_s} << u"copy.bin"_s;
+    QTest::newRow("Save As copy.BIN keeps the name")
+        << u"fw.bin"_s << u"copy.BIN"_s << false << QStringList{u"copy.BIN"_s} << u"copy.BIN"_s;
+    QTest::newRow("Save As B, then Save writes A")
+        << u"A.bin"_s << u"B.bin"_s << true << QStringList{u"A.bin"_s, u"B.bin"_s} << u"A.bin"_s;
+}
+
+void TestFileCommands::names()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, save);
+    QFETCH(QStringList, written);
+    QFETCH(QString, caption);
+
+    const QByteArray glyphs = firmware(1);
+    QVERIFY(writeFile(path(opened), glyphs));
+    QVERIFY(writeFile(path(u"B.bin"_s), firmware(2)));
+    QVERIFY(writeFile(path(u"later.bin"_s), firmware(3)));
+    const QMap<QString, QByteArray> before = snapshot(mDir->path());
+
+    open(path(opened));
+    QCOMPARE(mWindow->windowTitle(), AppCaption);  // opening names no file
+    if (!saveAs.isEmpty()) {
+        const QList<Modal> seen = run("N6", {chooseFile(path(saveAs))});
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(seen[0].fileDialog);
+    }
+    if (save) {
+        const QList<Modal> seen = run("N5", {press(QMessageBox::Yes)});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, u"Сохранить"_s);
+        QCOMPARE(seen[0].text, u"Сохранить в "_s + QDir::toNativeSeparators(path(opened)));
+        QCOMPARE(seen[0].icon, QMessageBox::Information);
+        QCOMPARE(seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+
+    QMap<QString, QByteArray> expected = before;
+    for (const QString &name : written)
+        expected.insert(name, patched(before.value(name, glyphs), glyphs));
+    QCOMPARE(snapshot(mDir->path()), expected);
+    QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(path(caption)));
+    QCOMPARE(mWindow->currentFile(), path(opened));
+
+    // A later Open changes the file Save writes, not the caption.
+    open(path(u"later.bin"_s));
+    QCOMPARE(mWindow->currentFile(), path(u"later.bin"_s));
+    QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(path(caption)));
+}
+
+void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes()
+{
+    const QByteArray original = firmware(7);
+    QVERIFY(writeFile(path(u"fw.bin"_s), original));
+
+    open(path(u"fw.bin"_s));
+    run("N5", {press(QMessageBox::Yes)});
+
+    const QByteArray saved = readFile(path(u"fw.bin"_s));
+    QCOMPARE(saved.size(), original.size());
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < saved.size(); ++i) {
+        if (saved[i] != original[i])
+            changed.append(i);
+    }
+    QList<qsizetype> widths;
+    for (int k = 0; k < GlyphCount - 1; ++k)
+        widths.append(fixtures::recordByte(k, GlyphBytes));
+    QCOMPARE(changed, widths);
+    for (qsizetype i : widths)
+        QCOMPARE(quint8(saved[i]), WidthByte);
+}
+
+// One pixel painted with the brush changes one bit of one record byte.
+void TestFileCommands::editChangesOnlyTheEditedGlyph_data()
+{
+    QTest::addColumn<QPoint>("pixel");  // strip pixel painted
+
+    QTest::newRow("glyph 0, top left") << QPoint(0, 0);
+    QTest::newRow("glyph 3, inside") << QPoint(3 * CellWidth + 5, 13);
+    QTest::newRow("glyph 9, bottom right") << QPoint(StripWidth - 1, StripHeight - 1);
+}
+
+void TestFileCommands::editChangesOnlyTheEditedGlyph()
+{
+    QFETCH(QPoint, pixel);
+
+    const int glyph = pixel.x() / CellWidth;
+    const int page = pixel.y() / PageRows;
+    const qsizetype byte = fixtures::recordByte(glyph, page * CellWidth + pixel.x() % CellWidth);
+    const char bit = char(1u << (pixel.y() % PageRows));
+    QByteArray original = firmware(11);
+    original[byte] = char(original[byte] & ~bit);  // the pixel starts as background
+    QVERIFY(writeFile(path(u"fw.bin"_s), original));
+
+    open(path(u"fw.bin"_s));
+    action("brach")->trigger();
+    auto *zoom = mWindow->findChild<QWidget *>(u"Zoom"_s);
+    QVERIFY(zoom);
+    QTest::mouseClick(zoom, Qt::LeftButton, {}, pixel * ZoomFactor + QPoint(2, 2));
+    QVERIFY(isInk(mWindow->strip().pixel(pixel)));
+    run("N5", {press(QMessageBox::Yes)});
+
+    QByteArray expected = patched(original, original);
+    expected[byte] = char(expected[byte] | bit);
+    QCOMPARE(readFile(path(u"fw.bin"_s)), expected);
+}
+
+enum class Fault {
+    TargetIsDirectory,
+    PathThroughFile,
+    RemovedBeforeSave,
+    ShortFileOpened,
+    SaveAsOntoShortFile,
+    DiskFull,
+    WriteFailsMidway,
+};
+
+// Each failure leaves every file as it was, the caption and the strip too, and
+// shows an error box naming the file.
+void TestFileCommands::failures_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("named");   // the file the message names
+    QTest::addColumn<QString>("reason");  // a part of the message, where it is known
+
+    QTest::newRow("target is a directory") << Fault::TargetIsDirectory << u"A.bin"_s << u""_s;
+    QTest::newRow("path through a regular file") << Fault::PathThroughFile << u"A.bin/copy.bin"_s << u""_s;
+    QTest::newRow("file removed before Save") << Fault::RemovedBeforeSave << u"A.bin"_s << u""_s;
+    QTest::newRow("Open of a file too short")
+        << Fault::ShortFileOpened << u"short.bin"_s << QString::number(FontBlockEnd);
+    QTest::newRow("Save As onto a file ending before the block")
+        << Fault::SaveAsOntoShortFile << u"stub.bin"_s << u""_s;
+    QTest::newRow("disk full") << Fault::DiskFull << u"A.bin"_s << u"No space left on device"_s;
+    QTest::newRow("write fails midway") << Fault::WriteFailsMidway << u"A.bin"_s << u""_s;
+}
+
+void TestFileCommands::failures()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+
+    // On the small disk a second copy of the firmware does not fit.
+    std::optional<SmallDisk> disk;
+    QString root = mDir->path();
+    if (fault == Fault::DiskFull) {
+        disk.emplace(fixtures::firmwareImage().size() * 13 / 10);
+        if (!disk->mounted())
+            QSKIP(qPrintable(u"no full disk to test on: "_s + disk->whyNot()));
+        root = disk->path();
+    }
+    const QString fileA = root + u"/A.bin"_s;
+    QVERIFY(writeFile(fileA, firmware(1)));
+    open(fileA);
+    if (fault != Fault::DiskFull) {
+        // Another file that must stay as it is, and a save so the caption names a file.
+        QVERIFY(writeFile(root + u"/other.bin"_s, firmware(2)));
+        run("N6", {chooseFile(root + u"/saved"_s)});
+    }
+
+    std::optional<WriteFailure> failure;
+    QList<ModalScript::Answer> answers;
+    const char *command = "N5";
+    switch (fault) {
+    case Fault::TargetIsDirectory:
+        QVERIFY(QFile::remove(fileA));
+        QVERIFY(QDir(root).mkdir(u"A.bin"_s));
+        answers = {press(QMessageBox::Yes)};
+        break;
+    case Fault::RemovedBeforeSave:
+        QVERIFY(QFile::remove(fileA));
+        answers = {press(QMessageBox::Yes)};
+        break;
+    case Fault::DiskFull:
+        answers = {press(QMessageBox::Yes)};
+        break;
+    case Fault::WriteFailsMidway:
+        failure.emplace(FontBlockOffset);
+        answers = {press(QMessageBox::Yes)};
+        break;
+    case Fault::PathThroughFile:
+        command = "N6";
+        answers = {chooseFile(root + u"/A.bin/copy"_s)};
+        break;
+    case Fault::ShortFileOpened:
+        QVERIFY(writeFile(root + u"/short.bin"_s,
+                          fixtures::firmwareImage(FontBlockEnd - 1)));
+        command = "N4";
+        answers = {chooseFile(root + u"/short.bin"_s)};
+        break;
+    case Fault::SaveAsOntoShortFile:
+        QVERIFY(writeFile(root + u"/stub.bin"_s,
+                          fixtures::firmwareImage(FontBlockOffset - 1)));
+        command = "N6";
+        answers = {chooseFile(root + u"/stub.bin"_s)};
+        break;
+    }
+
+    const QMap<QString, QByteArray> files = snapshot(root);
+    const QString caption = mWindow->windowTitle();
+    const QImage strip = mWindow->strip();
+    const QImage zoom = mWindow->zoomImage();
+
+    answers.append(acknowledge());
+    const QList<Modal> seen = run(command, answers);
+
+    QVERIFY(!seen.isEmpty());
+    const Modal &error = seen.constLast();
+    QCOMPARE(error.title, AppCaption);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(root + u'/' + named)), qPrintable(error.text));
+    QVERIFY2(error.text.contains(reason), qPrintable(error.text));
+
+    QCOMPARE(snapshot(root), files);
+    QCOMPARE(mWindow->windowTitle(), caption);
+    QCOMPARE(mWindow->strip(), strip);
+    QCOMPARE(mWindow->zoomImage(), zoom);
+    QCOMPARE(mWindow->currentFile(), fileA);
+    QVERIFY(action("N5")->isEnabled());
+}
+
+// A file that cannot be opened leaves the window in its start state.
+void TestFileCommands::refusedFirstOpenKeepsStartState()
+{
+    QVERIFY(writeFile(path(u"short.bin"_s), fixtures::firmwareImage(FontBlockEnd - 1)));
+    const QImage strip = mWindow->strip();
+
+    const QList<Modal> seen = run("N4", {chooseFile(path(u"short.bin"_s)), acknowledge()});
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].icon, QMessageBox::Critical);
+    QVERIFY(seen[1].text.contains(QDir::toNativeSeparators(path(u"short.bin"_s))));
+    QVERIFY(!action("N5")->isEnabled());
+    QVERIFY(!action("N6")->isEnabled());
+    QVERIFY(mWindow->findChild<QWidget *>(u"Ed"_s)->isHidden());
+    QCOMPARE(mWindow->strip(), strip);
+    QCOMPARE(mWindow->currentFile(), QString());
+    QCOMPARE(mWindow->windowTitle(), AppCaption);
+}
+
+// A cancelled dialog or a question answered No touches nothing.
+void TestFileCommands::cancelChangesNothing_data()
+{
+    QTest::addColumn<bool>("opened");  // a file is open before the command
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("question");  // answered No rather than a dialog cancelled
+
+    QTest::newRow("Open cancelled at start") << false << QByteArray("N4") << false;
+    QTest::newRow("later Open cancelled") << true << QByteArray("N4") << false;
+    QTest::newRow("Save As cancelled") << true << QByteArray("N6") << false;
+    QTest::newRow("Save answered No") << true << QByteArray("N5") << true;
+}
+
+void TestFileCommands::cancelChangesNothing()
+{
+    QFETCH(bool, opened);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, question);
+
+    QVERIFY(writeFile(path(u"fw.bin"_s), firmware(5)));
+    if (opened)
+        open(path(u"fw.bin"_s));
+    const QMap<QString, QByteArray> files = snapshot(mDir->path());
+    const QImage strip = mWindow->strip();
+    const QString current = mWindow->currentFile();
+    const bool enabled = action("N5")->isEnabled();
+
+    const QList<Modal> seen =
+        run(command.constData(), {question ? press(QMessageBox::No) : cancelDialog()});
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(snapshot(mDir->path()), files);
+    QCOMPARE(mWindow->strip(), strip);
+    QCOMPARE(mWindow->currentFile(), current);
+    QCOMPARE(mWindow->windowTitle(), AppCaption);
+    QCOMPARE(action("N5")->isEnabled(), enabled);
+}
+
+void TestFileCommands::cancelledOpenKeepsCurrentFile()
+{
+    const QByteArray original = firmware(9);
+    QVERIFY(writeFile(path(u"A.bin"_s), original));
+    QVERIFY(writeFile(path(u"B.bin"_s), firmware(10)));
+    open(path(u"A.bin"_s));
+    run("N4", {cancelDialog()});
+
+    const QList<Modal> seen = run("N5", {press(QMessageBox::Yes)});
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, u"Сохранить в "_s + QDir::toNativeSeparators(path(u"A.bin"_s)));
+    QCOMPARE(readFile(path(u"A.bin"_s)), patched(original, original));
+    QCOMPARE(readFile(path(u"B.bin"_s)), firmware(10));
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"
