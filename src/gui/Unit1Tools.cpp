@@ -1,1 +1,155 @@
+// The editing tools of the main window: the brush, the grid, Clear all, the
+// digits drawn in a system font with their four nudges, and BMP import and
+// export. Each handler that changes the strip ends with RefrechImage.
+
 #include "Unit1.h"
+
+#include "DigitText.h"
+#include "FileIo.h"
+#include "GlyphStrip.h"
+#include "ImageBox.h"
+#include "Picture.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPainter>
+
+#include <algorithm>
+
+using namespace mirolan;
+
+namespace {
+
+// The first file a dialog was accepted with, or an empty string when it was
+// cancelled.
+QString chosenFile(QFileDialog *dialog)
+{
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
+} // namespace
+
+// brach and Rehot are checkable actions shared with their toolbar twins t1 and
+// t2: by the time a handler runs, the action has already inverted its check
+// mark and the button shows it pressed or not.
+void TForm1::brachClick()
+{
+    if (brach->isChecked())
+        Zoom->setCursor(Qt::CrossCursor);
+    else
+        Zoom->unsetCursor();
+    RefrechImage();
+}
+
+void TForm1::RehotClick()
+{
+    RefrechImage();
+}
+
+void TForm1::ZoomMouseDown(Qt::MouseButton button, int X, int Y)
+{
+    if (!brach->isChecked())
+        return;
+    driv->hide();
+    const QPoint cell = zoomToCell({X, Y});
+    if (mStrip.valid(cell)) {
+        if (button == Qt::LeftButton)
+            mStrip.setPixel(cell, Ink);
+        else if (button == Qt::RightButton)
+            mStrip.setPixel(cell, Background);
+    }
+    RefrechImage();
+}
+
+void TForm1::clearallClick()
+{
+    Clear();
+    driv->hide();
+}
+
+void TForm1::font2Click()
+{
+    if (fd->exec() != QDialog::Accepted)
+        return;
+    Clear();
+    ShiftX = 0;
+    ShiftY = 0;
+    // A picture imported earlier may have left the scratch image too small for
+    // the ten digits; give the text at least the room it has at start.
+    if (mScratch.width() < ScratchWidth || mScratch.height() < ScratchHeight) {
+        QImage larger(std::max(mScratch.width(), ScratchWidth), std::max(mScratch.height(), ScratchHeight),
+                      PixelFormat);
+        larger.fill(Background);
+        QPainter(&larger).drawImage(0, 0, mScratch);
+        mScratch = larger;
+        fontimag->resize(mScratch.size());
+    }
+    // Whole-pixel advances, as the system's text call places glyphs: a font
+    // whose digits are 18 pixels wide then puts each digit in its own cell
+    // instead of drifting left by a fraction of a pixel per digit.
+    QFont font = fd->selectedFont();
+    font.setHintingPreference(QFont::PreferFullHinting);
+    // The font dialog offers no colour: the digits are drawn in ink.
+    renderDigits(mScratch, font, QColor::fromRgb(Ink));
+    fontimag->update();
+    copyScratchToStrip();
+    driv->show();
+}
+
+void TForm1::YupClick()
+{
+    ++ShiftY;
+    copyScratchToStrip();
+}
+
+void TForm1::YdownClick()
+{
+    --ShiftY;
+    copyScratchToStrip();
+}
+
+void TForm1::XliftClick()
+{
+    ++ShiftX;
+    copyScratchToStrip();
+}
+
+void TForm1::XrigtClick()
+{
+    --ShiftX;
+    copyScratchToStrip();
+}
+
+void TForm1::copyScratchToStrip()
+{
+    copyWindow(mScratch, ShiftX, ShiftY, mStrip);
+    RefrechImage();
+}
+
+void TForm1::imp2Click()
+{
+    const QString name = chosenFile(odBMP);
+    if (name.isEmpty())
+        return;
+    driv->hide();
+    // A picture that cannot be loaded throws here, before the strip changes.
+    mScratch = io::loadPicture(name);
+    fontimag->resize(mScratch.size());
+    fontimag->update();
+    // The nudge offsets are kept for a later font but not used here: the
+    // picture's top-left corner goes to the strip's.
+    copyWindow(mScratch, 0, 0, mStrip);
+    RefrechImage();
+}
+
+void TForm1::exp2Click()
+{
+    const QString name = chosenFile(SDBMP);
+    if (name.isEmpty())
+        return;
+    io::saveStripBmp(io::withSuffix(name, u"bmp"), mStrip);
+}

@@ -1,0 +1,615 @@
+// The editing tools through the real window: the brush and grid toggles and
+// presses on the zoomed view, Clear all, the digits of a system font with their
+// nudges, and BMP import and export through the window's dialogs.
+
+#include "GlyphStrip.h"
+#include "Unit1.h"
+#include "ZoomView.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtEndian>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace mirolan;
+
+namespace {
+
+// Answers the next modal window of type T, once it shows, with `answer`. It
+// gives up after a few seconds, so a dialog that never comes fails the test
+// through its check instead of answering a later one.
+template <class T>
+void whenModal(std::function<void(T *)> answer)
+{
+    auto *timer = new QTimer;
+    auto *waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, answer] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal && waited->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+        if (modal)
+            answer(modal);
+    });
+    timer->start(10);
+}
+
+void acceptFile(const QString &path)
+{
+    whenModal<QFileDialog>([path](QFileDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+// A font of digits 18 pixels wide, each landing in its own glyph cell, or the
+// reason there is none here.
+// DejaVu Sans upright. Its style list starts with "Oblique", which the font
+// dialog would pick for a font that names no style.
+QFont dejaVu(int pointSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"), pointSize);
+    font.setStyleName(QStringLiteral("Book"));
+    return font;
+}
+
+std::optional<QFont> cellWideFont(QString *reason)
+{
+    QFont font = dejaVu(12);
+    font.setPixelSize(28);
+    const QFontInfo info(font);
+    if (info.family() != font.family()) {
+        *reason = QStringLiteral("DejaVu Sans is not installed; it resolved to ") + info.family();
+        return std::nullopt;
+    }
+    // The window draws with whole-pixel advances.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (QFontMetricsF(font).horizontalAdvance(u'0') != CellWidth) {
+        *reason = QStringLiteral("DejaVu Sans digits do not advance 18 px at pixel size 28 here");
+        return std::nullopt;
+    }
+    return font;
+}
+
+QImage patternPicture(int width, int height)
+{
+    QImage picture(width, height, PixelFormat);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 || x == y ? Ink : Background);
+    return picture;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+QString writeBmp(const QString &path, const QImage &picture)
+{
+    if (!picture.save(path, "BMP"))
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+// The strip the window should show when the scratch window at (sx, sy) is
+// copied: pixels outside the scratch image are background.
+QImage windowOf(const QImage &scratch, int sx, int sy)
+{
+    QImage strip = newStrip();
+    const QRect inside = scratch.rect();
+    for (int y = 0; y < StripHeight; ++y)
+        for (int x = 0; x < StripWidth; ++x)
+            if (inside.contains(sx + x, sy + y))
+                strip.setPixel(x, y, scratch.pixel(sx + x, sy + y));
+    return strip;
+}
+
+} // namespace
+
+class TestTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void brush_data();
+    void brush();
+    void toggles_data();
+    void toggles();
+    void gridStaysWhilePainting();
+    void clearAllKeepsBrush();
+
+    void fontDigitsInCells();
+    void nudges_data();
+    void nudges();
+    void nudgesCancelOut();
+    void fontCancelChangesNothing();
+    void fontAfterSmallImport();
+
+    void exportThenImport();
+    void exportNames_data();
+    void exportNames();
+    void importSizes_data();
+    void importSizes();
+    void importCancelChangesNothing();
+    void importRefused_data();
+    void importRefused();
+
+private:
+    QAction *action(const char *name) const;
+    QWidget *widget(const char *name) const;
+    bool drivShown() const { return !widget("driv")->isHidden(); }
+    void press(Qt::MouseButton button, QPoint at) { QTest::mouseClick(widget("Zoom"), button, {}, at); }
+    void chooseFont(const QFont &font);
+    void showError(QString *text);
+    // Digits nudged one pixel right, the nudge buttons shown.
+    void prepareEditedStrip();
+
+    std::optional<QTemporaryDir> mDir;
+    std::unique_ptr<TForm1> mForm;
+};
+
+void TestTools::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    mForm = std::make_unique<TForm1>();
+    mForm->Enable();
+    mForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mForm.get()));
+}
+
+void TestTools::cleanup()
+{
+    mForm.reset();
+}
+
+QAction *TestTools::action(const char *name) const
+{
+    auto *found = mForm->findChild<QAction *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no action %s", name);
+    return found;
+}
+
+QWidget *TestTools::widget(const char *name) const
+{
+    auto *found = mForm->findChild<QWidget *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no widget %s", name);
+    return found;
+}
+
+void TestTools::chooseFont(const QFont &font)
+{
+    whenModal<QFontDialog>([font](QFontDialog *dialog) {
+        dialog->setCurrentFont(font);
+        dialog->accept();
+    });
+    action("font2")->trigger();
+}
+
+void TestTools::showError(QString *text)
+{
+    whenModal<QMessageBox>([text](QMessageBox *box) {
+        *text = box->windowTitle() + u'|' + box->text();
+        box->accept();
+    });
+}
+
+void TestTools::prepareEditedStrip()
+{
+    chooseFont(dejaVu(14));
+    qobject_cast<QToolButton *>(widget("Xrigt"))->click();
+    QCOMPARE(mForm->shiftX(), -1);
+    QVERIFY(drivShown());
+}
+
+void TestTools::brush_data()
+{
+    QTest::addColumn<bool>("brushOn");
+    QTest::addColumn<bool>("inkBefore");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("inkAfter");
+
+    QTest::newRow("left press inks") << true << false << Qt::LeftButton << true;
+    QTest::newRow("left press on ink") << true << true << Qt::LeftButton << true;
+    QTest::newRow("right press clears") << true << true << Qt::RightButton << false;
+    QTest::newRow("middle press paints nothing") << true << true << Qt::MiddleButton << true;
+    QTest::newRow("brush off, left") << false << false << Qt::LeftButton << false;
+    QTest::newRow("brush off, right") << false << true << Qt::RightButton << true;
+}
+
+void TestTools::brush()
+{
+    QFETCH(bool, brushOn);
+    QFETCH(bool, inkBefore);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, inkAfter);
+
+    // Zoom point (5, 9) lies on strip pixel (1, 2); (4, 8) and (7, 11) too.
+    action("brach")->trigger();
+    if (inkBefore)
+        press(Qt::LeftButton, {4, 8});
+    if (!brushOn)
+        action("brach")->trigger();
+    QCOMPARE(action("brach")->isChecked(), brushOn);
+    widget("driv")->show();
+    QImage expected = mForm->strip();
+    QCOMPARE(isInk(expected.pixel(1, 2)), inkBefore);
+
+    press(button, {5, 9});
+
+    expected.setPixel(1, 2, inkAfter ? Ink : Background);
+    QCOMPARE(mForm->strip(), expected);
+    QCOMPARE(drivShown(), !brushOn);
+    QImage zoom;
+    drawZoom(expected, false, zoom);
+    QCOMPARE(mForm->zoomImage(), zoom);
+
+    // Only presses paint: dragging with the button held paints nothing more.
+    QTest::mousePress(widget("Zoom"), Qt::LeftButton, {}, {100, 100});
+    QMouseEvent drag(QEvent::MouseMove, QPointF(40, 40), widget("Zoom")->mapToGlobal(QPointF(40, 40)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget("Zoom"), &drag);
+    QTest::mouseRelease(widget("Zoom"), Qt::LeftButton, {}, {40, 40});
+    QCOMPARE(isInk(mForm->strip().pixel(10, 10)), false);
+    QCOMPARE(isInk(mForm->strip().pixel(25, 25)), brushOn);
+}
+
+void TestTools::toggles_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("brush") << QStringLiteral("brach") << QStringLiteral("t1");
+    QTest::newRow("grid") << QStringLiteral("Rehot") << QStringLiteral("t2");
+}
+
+void TestTools::toggles()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, button);
+    QAction *item = action(menuItem.toLatin1());
+    auto *twin = mForm->findChild<QToolButton *>(button);
+    QVERIFY(twin);
+    QWidget *zoom = widget("Zoom");
+    const bool brush = menuItem == u"brach";
+
+    for (const bool on : {true, false, true}) {
+        // Menu item and toolbar button turn it on and off alike.
+        if (on)
+            item->trigger();
+        else
+            twin->click();
+        QCOMPARE(item->isChecked(), on);
+        QCOMPARE(twin->isChecked(), on);
+        QCOMPARE(zoom->testAttribute(Qt::WA_SetCursor), brush && on);
+        if (brush && on)
+            QCOMPARE(zoom->cursor().shape(), Qt::CrossCursor);
+        QImage expected;
+        drawZoom(mForm->strip(), !brush && on, expected);
+        QCOMPARE(mForm->zoomImage(), expected);
+    }
+    QCOMPARE(action(brush ? "Rehot" : "brach")->isChecked(), false);
+}
+
+void TestTools::gridStaysWhilePainting()
+{
+    action("Rehot")->trigger();
+    action("brach")->trigger();
+    press(Qt::LeftButton, {5, 9});
+    press(Qt::LeftButton, {300, 60});
+    press(Qt::RightButton, {300, 60});
+
+    QImage strip = newStrip();
+    strip.setPixel(1, 2, Ink);
+    QCOMPARE(mForm->strip(), strip);
+    QImage zoom;
+    drawZoom(strip, true, zoom);
+    QCOMPARE(mForm->zoomImage(), zoom);
+}
+
+void TestTools::clearAllKeepsBrush()
+{
+    prepareEditedStrip();
+    action("brach")->trigger();
+    action("clearall")->trigger();
+
+    QCOMPARE(mForm->strip(), newStrip());
+    QCOMPARE(action("brach")->isChecked(), true);
+    QCOMPARE(widget("Zoom")->cursor().shape(), Qt::CrossCursor);
+    QVERIFY(!drivShown());
+    press(Qt::LeftButton, {5, 9});
+    QVERIFY(isInk(mForm->strip().pixel(1, 2)));
+}
+
+void TestTools::fontDigitsInCells()
+{
+    QString reason;
+    const std::optional<QFont> font = cellWideFont(&reason);
+    if (!font)
+        QSKIP(qPrintable(reason));
+    chooseFont(*font);
+    QVERIFY(drivShown());
+    QCOMPARE(mForm->shiftX(), 0);
+    QCOMPARE(mForm->shiftY(), 0);
+
+    // Each digit drawn alone, with the top of its cell at y = 0, is what its
+    // glyph cell holds.
+    QFont sharp = *font;
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    const int ascent = QFontMetrics(sharp).ascent();
+    for (int k = 0; k < 10; ++k) {
+        QImage digit(CellWidth, StripHeight, PixelFormat);
+        digit.fill(Background);
+        {
+            QPainter painter(&digit);
+            painter.setFont(sharp);
+            painter.setPen(QColor::fromRgb(Ink));
+            painter.drawText(QPoint(0, ascent), QString::number(k));
+        }
+        const QImage cell = mForm->strip().copy(k * CellWidth, 0, CellWidth, StripHeight);
+        QVERIFY2(cell.pixel(0, 0) == Background, qPrintable(QString::number(k)));
+        QCOMPARE(cell, digit);
+        int ink = 0;
+        for (int y = 0; y < StripHeight; ++y)
+            for (int x = 0; x < CellWidth; ++x)
+                ink += isInk(cell.pixel(x, y));
+        QVERIFY2(ink > 20, qPrintable(QString::number(k)));
+    }
+}
+
+void TestTools::nudges_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("shiftX");
+    QTest::addColumn<int>("shiftY");
+    QTest::newRow("up") << QStringLiteral("Yup") << 0 << 1;
+    QTest::newRow("down") << QStringLiteral("Ydown") << 0 << -1;
+    QTest::newRow("left") << QStringLiteral("Xlift") << 1 << 0;
+    QTest::newRow("right") << QStringLiteral("Xrigt") << -1 << 0;
+}
+
+void TestTools::nudges()
+{
+    QFETCH(QString, button);
+    QFETCH(int, shiftX);
+    QFETCH(int, shiftY);
+    // A font tall enough to fill the strip's rows, so a shift always shows.
+    chooseFont(dejaVu(24));
+    const QImage chosen = mForm->strip();
+    QCOMPARE(chosen, windowOf(mForm->scratch(), 0, 0));
+
+    auto *nudge = mForm->findChild<QToolButton *>(button);
+    QVERIFY(nudge);
+    nudge->click();
+    QCOMPARE(mForm->shiftX(), shiftX);
+    QCOMPARE(mForm->shiftY(), shiftY);
+    const QImage once = mForm->strip();
+    QCOMPARE(once, windowOf(mForm->scratch(), shiftX, shiftY));
+
+    // Every ink pixel moved by one; the edge the digits left is background.
+    for (int y = 0; y < StripHeight; ++y) {
+        for (int x = 0; x < StripWidth; ++x) {
+            const int fromX = x + shiftX, fromY = y + shiftY;
+            if (QRect(0, 0, StripWidth, StripHeight).contains(fromX, fromY))
+                QCOMPARE(isInk(once.pixel(x, y)), isInk(chosen.pixel(fromX, fromY)));
+            else if (fromX < 0 || fromY < 0)
+                QCOMPARE(once.pixel(x, y), Background);
+        }
+    }
+    QVERIFY(once != chosen);
+
+    nudge->click();
+    QCOMPARE(mForm->strip(), windowOf(mForm->scratch(), 2 * shiftX, 2 * shiftY));
+    QVERIFY(drivShown());
+    QImage zoom;
+    drawZoom(mForm->strip(), false, zoom);
+    QCOMPARE(mForm->zoomImage(), zoom);
+}
+
+void TestTools::nudgesCancelOut()
+{
+    chooseFont(dejaVu(20));
+    const QImage chosen = mForm->strip();
+    const char *pairs[][2] = {{"Yup", "Ydown"}, {"Ydown", "Yup"}, {"Xlift", "Xrigt"}, {"Xrigt", "Xlift"}};
+    for (const auto &pair : pairs) {
+        for (const char *name : pair)
+            qobject_cast<QToolButton *>(widget(name))->click();
+        QCOMPARE(mForm->strip(), chosen);
+    }
+}
+
+void TestTools::fontCancelChangesNothing()
+{
+    const QFont font(QStringLiteral("DejaVu Sans"), 18, QFont::Bold);
+    chooseFont(font);
+    qobject_cast<QToolButton *>(widget("Xrigt"))->click();
+    const QImage strip = mForm->strip();
+    const QImage scratch = mForm->scratch();
+
+    QFont offered;
+    whenModal<QFontDialog>([&offered](QFontDialog *dialog) {
+        offered = dialog->currentFont();
+        dialog->reject();
+    });
+    action("font2")->trigger();
+
+    QCOMPARE(offered.family(), QFontInfo(font).family());
+    QCOMPARE(offered.bold(), true);
+    QCOMPARE(mForm->strip(), strip);
+    QCOMPARE(mForm->scratch(), scratch);
+    QCOMPARE(mForm->shiftX(), -1);
+    QVERIFY(drivShown());
+}
+
+void TestTools::fontAfterSmallImport()
+{
+    // The digits of a fresh window are the reference.
+    const QFont font = dejaVu(22);
+    chooseFont(font);
+    const QImage fresh = mForm->strip();
+
+    acceptFile(writeBmp(mDir->filePath(QStringLiteral("small.bmp")), patternPicture(30, 10)));
+    action("imp2")->trigger();
+    QCOMPARE(mForm->scratch().size(), QSize(30, 10));
+    QCOMPARE(widget("fontimag")->size(), QSize(30, 10));
+
+    chooseFont(font);
+    QCOMPARE(mForm->strip(), fresh);
+    QVERIFY(mForm->scratch().width() >= ScratchWidth && mForm->scratch().height() >= ScratchHeight);
+    QCOMPARE(widget("fontimag")->size(), mForm->scratch().size());
+}
+
+void TestTools::exportThenImport()
+{
+    prepareEditedStrip();
+    const QImage edited = mForm->strip();
+
+    const QString path = mDir->filePath(QStringLiteral("glyphs.bmp"));
+    acceptFile(path);
+    action("exp2")->trigger();
+    QVERIFY(QFileInfo(path).isFile());
+
+    action("clearall")->trigger();
+    widget("driv")->show();
+    acceptFile(path);
+    action("imp2")->trigger();
+    QCOMPARE(mForm->strip(), edited);
+    QVERIFY(!drivShown());
+    QImage zoom;
+    drawZoom(edited, false, zoom);
+    QCOMPARE(mForm->zoomImage(), zoom);
+}
+
+void TestTools::exportNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("alreadyThere");
+    QTest::newRow("no suffix") << QStringLiteral("glyphs") << QStringLiteral("glyphs.bmp") << false;
+    QTest::newRow("upper-case suffix") << QStringLiteral("glyphs.BMP") << QStringLiteral("glyphs.BMP") << false;
+    QTest::newRow("other suffix") << QStringLiteral("glyphs.png") << QStringLiteral("glyphs.png.bmp") << false;
+    QTest::newRow("replaces the file") << QStringLiteral("glyphs") << QStringLiteral("glyphs.bmp") << true;
+}
+
+void TestTools::exportNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, alreadyThere);
+    if (alreadyThere)
+        writeFile(mDir->filePath(written), QByteArray(70000, 'o'));
+    prepareEditedStrip();
+
+    acceptFile(mDir->filePath(typed));
+    action("exp2")->trigger();
+
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{written});
+    const QImage back(mDir->filePath(written), "BMP");
+    QCOMPARE(back.convertToFormat(PixelFormat), mForm->strip());
+}
+
+void TestTools::importSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger") << QSize(300, 50);
+    QTest::newRow("wider, lower") << QSize(400, 20);
+    QTest::newRow("smaller") << QSize(100, 20);
+    QTest::newRow("exactly the strip") << QSize(StripWidth, StripHeight);
+}
+
+void TestTools::importSizes()
+{
+    QFETCH(QSize, size);
+    prepareEditedStrip();
+    const QImage picture = patternPicture(size.width(), size.height());
+    acceptFile(writeBmp(mDir->filePath(QStringLiteral("picture.bmp")), picture));
+    action("imp2")->trigger();
+
+    QCOMPARE(mForm->scratch(), picture);
+    QCOMPARE(widget("fontimag")->size(), size);
+    QVERIFY(widget("fontimag")->isHidden());
+    // The picture's corner goes to the strip's corner; the offsets are kept.
+    QCOMPARE(mForm->strip(), windowOf(picture, 0, 0));
+    QCOMPARE(mForm->shiftX(), -1);
+    QVERIFY(!drivShown());
+}
+
+void TestTools::importCancelChangesNothing()
+{
+    prepareEditedStrip();
+    const QImage strip = mForm->strip();
+    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+    action("imp2")->trigger();
+    QCOMPARE(mForm->strip(), strip);
+    QVERIFY(drivShown());
+}
+
+void TestTools::importRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QByteArray good;
+    QBuffer buffer(&good);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "bmp").write(patternPicture(180, 32));
+    QByteArray huge = good.left(54);
+    qToLittleEndian<quint32>(20000, huge.data() + 18);
+    qToLittleEndian<quint32>(20000, huge.data() + 22);
+
+    QTest::newRow("truncated") << good.chopped(500) << QStringLiteral("файл обрезан");
+    QTest::newRow("not a picture") << QByteArray(4000, 'z') << QStringLiteral("это не рисунок");
+    QTest::newRow("oversized") << huge << QStringLiteral("слишком велик");
+}
+
+void TestTools::importRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    prepareEditedStrip();
+    const QImage strip = mForm->strip();
+    const QImage scratch = mForm->scratch();
+
+    const QString path = writeFile(mDir->filePath(QStringLiteral("bad.bmp")), bytes);
+    acceptFile(path);
+    QString error;
+    showError(&error);
+    action("imp2")->trigger();
+
+    QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(mForm->strip(), strip);
+    QCOMPARE(mForm->scratch(), scratch);
+    QVERIFY(!drivShown());
+}
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
