@@ -131,6 +131,7 @@ TForm1::TForm1(QWidget *parent)
 
     // The menu bar sits above the client area; the window takes exactly both.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
     RefrechImage();
 }
 

@@ -1,0 +1,587 @@
+// The main window as built: its components and their places, the command table
+// with its menus and toolbar twins, the two enabling states, the cursor readout,
+// the scroll bar, Help, and the one error path every command runs through.
+
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// While it lives, passes every modal window that opens to `answer`, or turns
+// it down when there is none. A window still up three seconds after it was
+// answered is closed, so a test fails instead of hanging.
+class Answering : public QObject
+{
+public:
+    explicit Answering(std::function<void(QWidget *)> answer = {}) : mAnswer(std::move(answer))
+    {
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, &Answering::poll);
+        mTimer.start();
+    }
+
+private:
+    static void turnDown(QWidget *window)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->close();
+    }
+
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != mLast) {
+            mLast = modal;
+            mSince.start();
+            if (mAnswer)
+                mAnswer(modal);
+            else
+                turnDown(modal);
+        } else if (mSince.elapsed() > 3000) {
+            qWarning("closing a modal window left open: %s", qPrintable(modal->objectName()));
+            turnDown(modal);
+        }
+    }
+
+    std::function<void(QWidget *)> mAnswer;
+    QTimer mTimer;
+    QPointer<QWidget> mLast;
+    QElapsedTimer mSince;
+};
+
+// Records what the system was asked to open, by scheme.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+class TestUnit1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void window();
+    void geometry_data();
+    void geometry();
+    void commands_data();
+    void commands();
+    void menus_data();
+    void menus();
+    void twins_data();
+    void twins();
+    void toolbarOrder();
+    void enabling_data();
+    void enabling();
+    void readout_data();
+    void readout();
+    void scroll_data();
+    void scroll();
+    void help_data();
+    void help();
+    void guardShowsErrorAndGoesOn();
+
+private:
+    template <typename T = QWidget>
+    T *child(const QString &name) const
+    {
+        T *found = mForm->findChild<T *>(name);
+        if (!found)
+            qWarning("no child %s", qPrintable(name));
+        return found;
+    }
+    QAction *action(const QString &name) const { return child<QAction>(name); }
+
+    TForm1 *mForm = nullptr;
+};
+
+void TestUnit1::init()
+{
+    mForm = new TForm1;
+    auto *about = new TForm3(mForm);
+    about->setObjectName(u"Form3"_s);
+    mForm->setAboutBox(about);
+    mForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mForm));
+}
+
+void TestUnit1::cleanup()
+{
+    delete mForm;
+    mForm = nullptr;
+}
+
+void TestUnit1::window()
+{
+    QCOMPARE(mForm->objectName(), u"Form1"_s);
+    QCOMPARE(mForm->windowTitle(), u"Mirolan v1.0"_s);
+
+    // The client area is exactly 319 x 276 below the menu bar, and stays so.
+    QWidget *client = mForm->centralWidget();
+    const int menuHeight = mForm->menuBar()->height();
+    QCOMPARE(client->geometry(), QRect(0, menuHeight, 319, 276));
+    QCOMPARE(mForm->size(), QSize(319, menuHeight + 276));
+    QCOMPARE(mForm->minimumSize(), mForm->maximumSize());
+    mForm->resize(600, 500);
+    QCOMPARE(mForm->size(), QSize(319, menuHeight + 276));
+
+    const Qt::WindowFlags flags = mForm->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+    auto *sp = child<QStatusBar>(u"sp"_s);
+    QCOMPARE(child<QLabel>(u"spPanel0"_s)->text(), u"Только для прошивки C2"_s);
+    QCOMPARE(child<QLabel>(u"spPanel0"_s)->width(), 250);
+    QCOMPARE(child<QLabel>(u"spPanel1"_s)->width(), 50);
+    QVERIFY(child<QLabel>(u"spPanel1"_s)->alignment() & Qt::AlignHCenter);
+    QVERIFY(!sp->isSizeGripEnabled());
+
+    auto *scroll = child<QScrollBar>(u"Scroll"_s);
+    QCOMPARE(scroll->orientation(), Qt::Horizontal);
+    QCOMPARE(scroll->minimum(), 0);
+    QCOMPARE(scroll->maximum(), 448);
+    QCOMPARE(scroll->pageStep(), 0);
+
+    // The views show the window's own images, and the zoom tracks the mouse.
+    QVERIFY(child(u"Zoom"_s)->hasMouseTracking());
+    QCOMPARE(mForm->strip().size(), QSize(180, 32));
+    QCOMPARE(mForm->scratch().size(), QSize(640, 64));
+    QCOMPARE(mForm->zoomImage().size(), QSize(720, 128));
+
+    for (const QString &name : {u"OD"_s, u"sd"_s, u"odBMP"_s, u"SDBMP"_s})
+        QVERIFY2(child<QFileDialog>(name), qPrintable(name));
+    QCOMPARE(child<QFileDialog>(u"OD"_s)->nameFilters(), QStringList{u"Bin File (*.bin)"_s});
+    QCOMPARE(child<QFileDialog>(u"sd"_s)->nameFilters(), QStringList{u"Bin File (*.bin)"_s});
+    QCOMPARE(child<QFileDialog>(u"odBMP"_s)->nameFilters(), QStringList{u"BMP File (*.bmp)"_s});
+    QCOMPARE(child<QFileDialog>(u"SDBMP"_s)->nameFilters(), QStringList{u"BMP File (*.bmp)"_s});
+    QCOMPARE(child<QFileDialog>(u"OD"_s)->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(child<QFileDialog>(u"odBMP"_s)->fileMode(), QFileDialog::ExistingFile);
+    QCOMPARE(child<QFileDialog>(u"sd"_s)->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(child<QFileDialog>(u"SDBMP"_s)->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(child<QFileDialog>(u"sd"_s)->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(child<QFileDialog>(u"SDBMP"_s)->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(child<QFileDialog>(u"odBMP"_s)->findChild<QLabel *>(u"preview"_s));
+    auto *fd = child<QFontDialog>(u"fd"_s);
+    QVERIFY(fd);
+    // "MS Sans Serif" is rarely installed: the dialog offers its nearest match.
+    QCOMPARE(fd->currentFont().pointSize(), 8);
+}
+
+void TestUnit1::geometry_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+
+    QTest::newRow("ToolBar1") << u"client"_s << QRect(0, 0, 319, 29);
+    QTest::newRow("pt") << u"client"_s << QRect(0, 29, 27, 225);
+    QTest::newRow("Bevel2") << u"client"_s << QRect(0, 254, 319, 3);
+    QTest::newRow("sp") << u"client"_s << QRect(0, 257, 319, 19);
+    QTest::newRow("Ed") << u"client"_s << QRect(32, 32, 281, 219);
+    QTest::newRow("Bevel1") << u"Ed"_s << QRect(0, 4, 181, 33);
+    QTest::newRow("OrFont") << u"Ed"_s << QRect(1, 5, 180, 32);
+    QTest::newRow("fontimag") << u"Ed"_s << QRect(4, 224, 640, 64);
+    QTest::newRow("Panel1") << u"Ed"_s << QRect(1, 56, 276, 161);
+    QTest::newRow("Scroll") << u"Panel1"_s << QRect(0, 145, 276, 16);
+    QTest::newRow("PS") << u"Panel1"_s << QRect(0, 0, 724, 132);
+    QTest::newRow("Zoom") << u"PS"_s << QRect(2, 2, 720, 128);
+    QTest::newRow("driv") << u"Ed"_s << QRect(196, 0, 78, 52);
+    QTest::newRow("Yup") << u"driv"_s << QRect(26, 0, 26, 26);
+    QTest::newRow("Ydown") << u"driv"_s << QRect(26, 26, 26, 26);
+    QTest::newRow("Xrigt") << u"driv"_s << QRect(52, 13, 26, 26);
+    QTest::newRow("Xlift") << u"driv"_s << QRect(0, 13, 26, 26);
+}
+
+void TestUnit1::geometry()
+{
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+
+    // Shown, so that every layout has had its say about the sizes.
+    mForm->Enable();
+    QWidget *widget = child(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestUnit1::commands_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("enabledAtStart");
+    QTest::addColumn<bool>("checkable");
+
+    QTest::newRow("N4") << u"Открыть"_s << QKeySequence(u"Ctrl+O"_s) << true << false;
+    QTest::newRow("N5") << u"Сохранить"_s << QKeySequence(u"Ctrl+S"_s) << false << false;
+    QTest::newRow("N6") << u"Сохранить как ..."_s << QKeySequence() << false << false;
+    QTest::newRow("N8") << u"Выход"_s << QKeySequence(u"Alt+F4"_s) << true << false;
+    QTest::newRow("imp2") << u"Импорт BMP"_s << QKeySequence() << false << false;
+    QTest::newRow("exp2") << u"Экспорт BMP"_s << QKeySequence() << false << false;
+    QTest::newRow("brach") << u"Кисть"_s << QKeySequence() << false << true;
+    QTest::newRow("Rehot") << u"Решетка"_s << QKeySequence() << false << true;
+    QTest::newRow("clearall") << u"Очистить все"_s << QKeySequence() << false << false;
+    QTest::newRow("font2") << u"Выбрать шрифт"_s << QKeySequence() << false << false;
+    QTest::newRow("N9") << u"Справка"_s << QKeySequence(u"F1"_s) << true << false;
+    QTest::newRow("N10") << u"О программе ..."_s << QKeySequence() << true << false;
+}
+
+void TestUnit1::commands()
+{
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, enabledAtStart);
+    QFETCH(bool, checkable);
+
+    QAction *command = action(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(command);
+    QCOMPARE(command->text(), caption);
+    QCOMPARE(command->shortcut(), key);
+    QCOMPARE(command->isCheckable(), checkable);
+    QCOMPARE(command->isChecked(), false);
+    QCOMPARE(command->isEnabled(), enabledAtStart);
+    // The picture came out of the resources and the SVG plugin drew it.
+    QVERIFY(!command->icon().pixmap(16, 16).isNull());
+
+    mForm->Enable();
+    QVERIFY(command->isEnabled());
+}
+
+void TestUnit1::menus_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("N1") << u"Файл"_s << QStringList{u"N4"_s, u"N5"_s, u"N6"_s, u"N7"_s, u"N8"_s};
+    QTest::newRow("N2") << u"Правка"_s
+                        << QStringList{u"imp2"_s, u"exp2"_s, u"N11"_s, u"brach"_s, u"Rehot"_s,
+                                       u"clearall"_s, u"N15"_s, u"font2"_s};
+    QTest::newRow("N3") << u"Помощь"_s << QStringList{u"N9"_s, u"N10"_s};
+}
+
+void TestUnit1::menus()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, items);
+
+    auto *menu = child<QMenu>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), title);
+    QVERIFY(mForm->menuBar()->actions().contains(menu->menuAction()));
+    QStringList names;
+    for (QAction *item : menu->actions()) {
+        names << item->objectName();
+        QCOMPARE(item->isSeparator(), item->text().isEmpty());
+    }
+    QCOMPARE(names, items);
+}
+
+void TestUnit1::twins_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("ToolButton1") << u"N4"_s << u"ToolBar1"_s << u"Открыть"_s;
+    QTest::newRow("savT") << u"N5"_s << u"ToolBar1"_s << u"Сохранить"_s;
+    QTest::newRow("imp1") << u"imp2"_s << u"ToolBar1"_s << u"Импорт BMP"_s;
+    QTest::newRow("exp1") << u"exp2"_s << u"ToolBar1"_s << u"Экспорт BMP"_s;
+    QTest::newRow("font1") << u"font2"_s << u"ToolBar1"_s << u"Font"_s;
+    QTest::newRow("t1") << u"brach"_s << u"pt"_s << u"Кисть"_s;
+    QTest::newRow("t2") << u"Rehot"_s << u"pt"_s << u"Решетка"_s;
+    QTest::newRow("ToolButton6") << u"clearall"_s << u"pt"_s << u"Очистеть все"_s;
+}
+
+void TestUnit1::twins()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, bar);
+    QFETCH(QString, hint);
+
+    auto *button = child<QToolButton>(QString::fromLatin1(QTest::currentDataTag()));
+    QAction *shared = action(command);
+    QVERIFY(button && shared);
+    QCOMPARE(button->parentWidget()->objectName(), bar);
+    QCOMPARE(button->defaultAction(), shared);
+    QCOMPARE(button->toolTip(), hint);
+
+    // The twin follows its command's enabling, and a click runs the command;
+    // whatever dialog the command opens is turned down.
+    QCOMPARE(button->isEnabled(), shared->isEnabled());
+    mForm->Enable();
+    QVERIFY(button->isEnabled());
+    QSignalSpy triggered(shared, &QAction::triggered);
+    {
+        Answering turnDown;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // A toggle shows its state on the button, and a change of hint reaches it.
+    QCOMPARE(button->isChecked(), shared->isCheckable());
+    QCOMPARE(shared->isChecked(), shared->isCheckable());
+    QCOMPARE(button->toolTip(), hint);
+}
+
+void TestUnit1::toolbarOrder()
+{
+    const auto inOrder = [this](const QStringList &names, bool across) {
+        int last = -1;
+        for (const QString &name : names) {
+            QWidget *widget = child(name);
+            if (!widget)
+                return false;
+            const int at = across ? widget->x() : widget->y();
+            if (at <= last)
+                return false;
+            last = at;
+        }
+        return true;
+    };
+    QVERIFY(inOrder({u"ToolButton1"_s, u"savT"_s, u"ToolButton3"_s, u"imp1"_s, u"exp1"_s,
+                     u"ToolButton8"_s, u"font1"_s},
+                    true));
+    QVERIFY(inOrder({u"t1"_s, u"t2"_s, u"ToolButton5"_s, u"ToolButton6"_s}, false));
+    QCOMPARE(child(u"ToolButton3"_s)->width(), 8);
+    QCOMPARE(child(u"ToolButton8"_s)->width(), 8);
+    QCOMPARE(child(u"ToolButton5"_s)->height(), 8);
+}
+
+void TestUnit1::enabling_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<bool>("afterEnable");
+
+    // Buttons and panels: whether each can be used (pt and its twins) or is
+    // shown (Ed, driv, fontimag).
+    QTest::newRow("ToolButton1") << true << true;
+    QTest::newRow("savT") << false << true;
+    QTest::newRow("imp1") << false << true;
+    QTest::newRow("exp1") << false << true;
+    QTest::newRow("font1") << false << true;
+    QTest::newRow("pt") << false << true;
+    QTest::newRow("t1") << false << true;
+    QTest::newRow("ToolButton6") << false << true;
+    QTest::newRow("Ed") << false << true;
+    QTest::newRow("driv") << false << false;
+    QTest::newRow("fontimag") << false << false;
+}
+
+void TestUnit1::enabling()
+{
+    QFETCH(bool, atStart);
+    QFETCH(bool, afterEnable);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *widget = child(name);
+    QVERIFY(widget);
+    const bool panel = name == u"Ed"_s || name == u"driv"_s || name == u"fontimag"_s;
+    const auto state = [&] { return panel ? widget->isVisible() : widget->isEnabled(); };
+
+    QCOMPARE(state(), atStart);
+    mForm->Enable();
+    QCOMPARE(state(), afterEnable);
+    // Once editing, always editing.
+    mForm->Enable();
+    QCOMPARE(state(), afterEnable);
+}
+
+void TestUnit1::readout_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("top-left pixel") << QPoint(0, 0) << u"X:1;Y:1"_s;
+    QTest::newRow("last pixel of the first cell") << QPoint(3, 3) << u"X:1;Y:1"_s;
+    QTest::newRow("first pixel of the second cell") << QPoint(4, 8) << u"X:2;Y:3"_s;
+    QTest::newRow("bottom-right pixel") << QPoint(719, 127) << u"X:180;Y:32"_s;
+}
+
+void TestUnit1::readout()
+{
+    QFETCH(QPoint, at);
+    QFETCH(QString, text);
+
+    mForm->Enable();
+    QWidget *zoom = child(u"Zoom"_s);
+    auto *readout = child<QLabel>(u"spPanel1"_s);
+    QVERIFY(zoom && readout);
+    QVERIFY(readout->text().isEmpty());
+
+    // A move with a button held, brush off, reads out just the same.
+    QMouseEvent move(QEvent::MouseMove, at, zoom->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(zoom, &move);
+    QCOMPARE(readout->text(), text);
+
+    // The text stays when the mouse leaves the view.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(zoom, &leave);
+    QCOMPARE(readout->text(), text);
+}
+
+void TestUnit1::scroll_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QAbstractSlider::SliderAction>("move");
+    QTest::addColumn<int>("left");
+
+    QTest::newRow("left end") << 200 << QAbstractSlider::SliderToMinimum << 0;
+    QTest::newRow("right end") << 200 << QAbstractSlider::SliderToMaximum << -448;
+    QTest::newRow("one step") << 0 << QAbstractSlider::SliderSingleStepAdd << -1;
+}
+
+void TestUnit1::scroll()
+{
+    QFETCH(int, from);
+    QFETCH(QAbstractSlider::SliderAction, move);
+    QFETCH(int, left);
+
+    mForm->Enable();
+    auto *scroll = child<QScrollBar>(u"Scroll"_s);
+    QWidget *ps = child(u"PS"_s);
+    QWidget *viewport = child(u"Panel1"_s);
+    scroll->setValue(from);
+    QCOMPARE(ps->x(), -from);
+    scroll->triggerAction(move);
+    QCOMPARE(ps->geometry(), QRect(left, 0, 724, 132));
+    if (left == -448)  // the right end of the zoom panel meets the viewport's
+        QCOMPARE(ps->geometry().right(), viewport->width() - 1);
+}
+
+void TestUnit1::help_data()
+{
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("Help.txt beside the program") << true;
+    QTest::newRow("no Help.txt") << false;
+}
+
+void TestUnit1::help()
+{
+    QFETCH(bool, present);
+
+    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    QVERIFY2(!QFileInfo::exists(help), "a Help.txt of somebody else's is in the way");
+    auto removeHelp = qScopeGuard([&] { QFile::remove(help); });
+    if (present) {
+        QFile file(help);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Mirolan\n");
+    }
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    auto unhook = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
+
+    mForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mForm));
+    bool asked = false;  // any message here would be a fault
+    {
+        Answering answer([&](QWidget *window) {
+            asked = true;
+            window->close();
+        });
+        QTest::keyClick(mForm, Qt::Key_F1);
+    }
+    QVERIFY(!asked);
+
+    if (present)
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+    else
+        QVERIFY(catcher.opened.isEmpty());
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        QVERIFY2(window == mForm || !window->isVisible(), qPrintable(window->objectName()));
+}
+
+void TestUnit1::guardShowsErrorAndGoesOn()
+{
+    // Open on a file far too short to be a firmware: the load fails, the error
+    // box names the file, and the window stays as it was, ready for more.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"short.bin"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, '\x55'));
+    file.close();
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    {
+        Answering answer([&](QWidget *window) {
+            if (auto *message = qobject_cast<QMessageBox *>(window)) {
+                title = message->windowTitle();
+                text = message->text();
+                icon = message->icon();
+                message->accept();
+            } else if (auto *name = window->findChild<QLineEdit *>(u"fileNameEdit"_s)) {
+                name->setText(path);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+        });
+        action(u"N4"_s)->trigger();
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(title, u"Mirolan v1.0"_s);
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY(mForm->isVisible());
+    QVERIFY(!child(u"Ed"_s)->isVisible());
+    QVERIFY(action(u"N4"_s)->isEnabled());
+    QVERIFY(!action(u"N5"_s)->isEnabled());
+
+    // The next command runs as usual.
+    QString shown;
+    {
+        Answering answer([&](QWidget *window) {
+            shown = window->objectName();
+            qobject_cast<QDialog *>(window)->accept();
+        });
+        action(u"N10"_s)->trigger();
+    }
+    QCOMPARE(shown, u"Form3"_s);
+}
+
+QTEST_MAIN(TestUnit1)
+#include "tst_unit1.moc"
