@@ -85,11 +85,9 @@ TForm3::TForm3(QWidget *parent)
 
 void TForm3::showCentred()
 {
-    if (QWidget *owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    // QDialog centres a dialog over its parent each time it is shown, unless the
+    // dialog was placed explicitly; wherever it was left, start over.
+    setAttribute(Qt::WA_Moved, false);
     exec();
 }
 

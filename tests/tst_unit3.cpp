@@ -1,0 +1,267 @@
+// The About box: its composition, shown modally and centred over the main
+// window each time, closed by "Ok" and by its close box; and its two link
+// labels, which ask the system to open their addresses.
+
+#include "HyperLinkLabel.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `answer` on each modal window that opens while it lives; one still up
+// three seconds later is closed, so a test fails instead of hanging.
+class Answering : public QObject
+{
+public:
+    explicit Answering(std::function<void(QWidget *)> answer) : mAnswer(std::move(answer))
+    {
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, &Answering::poll);
+        mTimer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal != mLast) {
+            mLast = modal;
+            mSince.start();
+            mAnswer(modal);
+        } else if (mSince.elapsed() > 3000) {
+            qWarning("closing a modal window left open: %s", qPrintable(modal->objectName()));
+            modal->close();
+        }
+    }
+
+    std::function<void(QWidget *)> mAnswer;
+    QTimer mTimer;
+    QPointer<QWidget> mLast;
+    QElapsedTimer mSince;
+};
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+class TestUnit3 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void composition_data();
+    void composition();
+    void texts();
+    void showsModallyCentred_data();
+    void showsModallyCentred();
+    void links_data();
+    void links();
+    void hover();
+
+private:
+    template <typename T = QWidget>
+    T *child(const QString &name) const { return mAbout->findChild<T *>(name); }
+
+    TForm1 *mForm = nullptr;
+    TForm3 *mAbout = nullptr;
+};
+
+void TestUnit3::init()
+{
+    mForm = new TForm1;
+    mAbout = new TForm3(mForm);
+    mAbout->setObjectName(u"Form3"_s);
+    mForm->setAboutBox(mAbout);
+    mForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mForm));
+}
+
+void TestUnit3::cleanup()
+{
+    delete mForm;
+    mForm = nullptr;
+    mAbout = nullptr;
+}
+
+void TestUnit3::composition_data()
+{
+    QTest::addColumn<QRect>("rect");
+
+    QTest::newRow("Image1") << QRect(5, 5, 32, 32);
+    QTest::newRow("Label1") << QRect(80, 5, 120, 32);
+    QTest::newRow("Label2") << QRect(192, 32, 52, 13);
+    QTest::newRow("Memo1") << QRect(5, 48, 244, 113);
+    QTest::newRow("SiteLabel") << QRect(72, 168, 113, 13);
+    QTest::newRow("MailLabel") << QRect(77, 184, 99, 13);
+    QTest::newRow("Button1") << QRect(90, 208, 75, 25);
+}
+
+void TestUnit3::composition()
+{
+    QFETCH(QRect, rect);
+
+    QWidget *widget = child(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), mAbout);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestUnit3::texts()
+{
+    QCOMPARE(mAbout->windowTitle(), u"О программе"_s);
+    QCOMPARE(mAbout->size(), QSize(256, 239));
+    QCOMPARE(mAbout->minimumSize(), mAbout->maximumSize());
+    QVERIFY(!child<QLabel>(u"Image1"_s)->pixmap().isNull());
+
+    auto *title = child<QLabel>(u"Label1"_s);
+    QCOMPARE(title->text(), u"Mirolan"_s);
+    QVERIFY(title->font().bold());
+    QCOMPARE(title->font().pixelSize(), 27);
+    QCOMPARE(child<QLabel>(u"Label2"_s)->text(), u"version 1.0"_s);
+    QCOMPARE(child<QPushButton>(u"Button1"_s)->text(), u"Ok"_s);
+
+    // Eight centred lines that cannot be edited.
+    auto *memo = child<QPlainTextEdit>(u"Memo1"_s);
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->document()->blockCount(), 8);
+    QVERIFY(memo->document()->defaultTextOption().alignment() & Qt::AlignHCenter);
+    QCOMPARE(memo->palette().color(QPalette::Base), mAbout->palette().color(QPalette::Window));
+
+    QCOMPARE(child(u"SiteLabel"_s)->toolTip(), u"Internet sait"_s);
+    QCOMPARE(child(u"MailLabel"_s)->toolTip(), u"E-mail"_s);
+    QVERIFY(child<QLabel>(u"SiteLabel"_s)->alignment() & Qt::AlignHCenter);
+}
+
+void TestUnit3::showsModallyCentred_data()
+{
+    QTest::addColumn<QPoint>("mainAt");
+    QTest::addColumn<bool>("byCloseBox");
+
+    QTest::newRow("Ok, window at the origin") << QPoint(0, 0) << false;
+    QTest::newRow("close box, window moved") << QPoint(300, 200) << true;
+}
+
+void TestUnit3::showsModallyCentred()
+{
+    QFETCH(QPoint, mainAt);
+    QFETCH(bool, byCloseBox);
+
+    mForm->move(mainAt);
+    QAction *about = mForm->findChild<QAction *>(u"N10"_s);
+    QVERIFY(about);
+
+    // Shown twice: the same box each time, centred over wherever the window is.
+    for (int round = 0; round < 2; ++round) {
+        QWidget *shown = nullptr;
+        bool modal = false;
+        QPoint centre;
+        Answering answer([&](QWidget *window) {
+            shown = window;
+            modal = window->isModal();
+            centre = window->frameGeometry().center();
+            if (byCloseBox)
+                window->close();
+            else
+                QTest::mouseClick(window->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+        });
+        about->trigger();  // returns once the box has closed
+        QCOMPARE(shown, mAbout);
+        QVERIFY(modal);
+        QVERIFY(!mAbout->isVisible());
+        QVERIFY2((centre - mForm->frameGeometry().center()).manhattanLength() <= 2,
+                 qPrintable(u"box centred at %1,%2"_s.arg(centre.x()).arg(centre.y())));
+
+        // Both windows moved before the next showing.
+        mAbout->move(5, 5);
+        mForm->move(mForm->pos() + QPoint(40, 30));
+    }
+}
+
+void TestUnit3::links_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QUrl>("url");
+
+    QTest::newRow("SiteLabel") << u"http"_s << QUrl(u"http://www.example.org"_s);
+    QTest::newRow("MailLabel") << u"mailto"_s << QUrl(u"mailto:mirolan@example.org"_s);
+}
+
+void TestUnit3::links()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QUrl, url);
+
+    auto *label = child<HyperLinkLabel>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(label);
+    // The label shows the address it opens.
+    QCOMPARE(u"%1:%2"_s.arg(scheme, label->text()).remove(u"//"_s), url.toString().remove(u"//"_s));
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+    auto unhook = qScopeGuard([&] { QDesktopServices::unsetUrlHandler(scheme); });
+    mAbout->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mAbout));
+
+    // A press that is released outside the label opens nothing.
+    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
+    QTest::mouseRelease(label, Qt::LeftButton, {}, label->rect().bottomRight() + QPoint(20, 20));
+    QVERIFY(catcher.opened.isEmpty());
+
+    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    QCOMPARE(catcher.opened, QList<QUrl>{url});
+    mAbout->hide();
+}
+
+void TestUnit3::hover()
+{
+    auto *label = child<HyperLinkLabel>(u"SiteLabel"_s);
+    QVERIFY(label);
+    QVERIFY(label->font().underline());
+    const QColor blue = label->palette().color(QPalette::WindowText);
+    QCOMPARE(blue, QColor(Qt::blue));
+    QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+
+    const QPointF inside = label->rect().center();
+    QEnterEvent enter(inside, label->mapToGlobal(inside), label->mapToGlobal(inside));
+    QCoreApplication::sendEvent(label, &enter);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(label, &leave);
+    QCOMPARE(label->palette().color(QPalette::WindowText), blue);
+    QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+}
+
+QTEST_MAIN(TestUnit3)
+#include "tst_unit3.moc"
