@@ -1,0 +1,271 @@
+#include "Cli.h"
+
+#include "Error.h"
+#include "FileIo.h"
+#include "Firmware.h"
+#include "FontBlock.h"
+#include "GlyphStrip.h"
+#include "PatchCheck.h"
+#include "Picture.h"
+#include "SampleFirmware.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace mirolan::cli {
+
+namespace {
+
+const QString ProgramName = u"mirolan-cli"_s;
+
+// A command line that names no command we have, or the wrong files for one.
+struct UsageError
+{
+    QString reason;
+};
+
+void print(std::FILE *stream, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stream);
+}
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+QImage firmwareStrip(const QString &firmware)
+{
+    QImage strip = newStrip();
+    DecodeFontBlock(io::readFirmware(firmware), strip);
+    return strip;
+}
+
+// The picture's top-left 180 x 32, as the editor's import takes it; where the
+// picture is smaller the strip stays background.
+QImage pictureStrip(const QString &picture)
+{
+    QImage strip = newStrip();
+    copyWindow(io::loadPicture(picture), 0, 0, strip);
+    return strip;
+}
+
+void show(const QStringList &files, const QString &)
+{
+    const QImage strip = firmwareStrip(files[0]);
+    QByteArray art;
+    art.reserve(StripHeight * (StripWidth + 1));
+    for (int y = 0; y < StripHeight; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
+        for (int x = 0; x < StripWidth; ++x)
+            art.append(isInk(line[x]) ? '#' : '.');
+        art.append('\n');
+    }
+    std::fwrite(art.constData(), 1, std::size_t(art.size()), stdout);
+}
+
+void exportStrip(const QStringList &files, const QString &)
+{
+    const QImage strip = firmwareStrip(files[0]);
+    const QString picture = io::withSuffix(files[1], u"bmp");
+    io::saveStripBmp(picture, strip);
+    print(stdout, u"Записан файл %1\n"_s.arg(native(picture)));
+}
+
+QString digitList(const QList<int> &digits)
+{
+    QStringList names;
+    for (const int digit : digits)
+        names.append(QString::number(digit));
+    return names.join(u", "_s);
+}
+
+void import(const QStringList &files, const QString &output)
+{
+    const QString &firmware = files[0];
+    QByteArray image = io::readFirmware(firmware);
+    const QImage strip = pictureStrip(files[1]);
+
+    // An existing OUTPUT is patched as Save As patches it; a new one starts as
+    // a copy of FIRMWARE. The bytes patched are the bytes verified against, so
+    // the file is read once.
+    const QString target = output.isEmpty() ? firmware : output;
+    if (target != firmware && QFileInfo::exists(target))
+        image = io::readWholeFile(target);
+    const QByteArray oldBlock = image.mid(FontBlockOffset, BlockLength);
+    try {
+        PatchFontBlock(image, EncodeFontBlock(strip));
+    } catch (const Error &error) {
+        throw Error::aboutFile(u"Не удалось записать файл"_s, target, error.message());
+    }
+    io::writeWholeFile(target, image);
+
+    const QByteArray written = io::readWholeFile(target);
+    if (const QString reason = patchMismatchReason(image, written, strip); !reason.isEmpty())
+        throw Error::aboutFile(u"Записанный файл не прошёл проверку:"_s, target, reason);
+
+    const PatchChanges changes = blockChanges(oldBlock, QByteArrayView(written).sliced(FontBlockOffset, BlockLength));
+    const QString glyphs = changes.digits.isEmpty()
+                               ? u"глифы не изменились"_s
+                               : u"изменены глифы цифр %1"_s.arg(digitList(changes.digits));
+    print(stdout, u"Записан и проверен файл %1: %2; изменено байт: %3\n"_s
+                      .arg(native(target), glyphs)
+                      .arg(changes.bytes));
+}
+
+void sample(const QStringList &files, const QString &)
+{
+    const QString &path = files[0];
+    // A sample written over a real firmware would destroy it: only a new file.
+    if (QFileInfo::exists(path)) {
+        throw Error::aboutFile(u"Не удалось записать файл"_s, path,
+                               u"файл уже существует, пробная прошивка пишется только в новый файл"_s);
+    }
+    io::writeWholeFile(path, sampleFirmware());
+    print(stdout, u"Записан файл %1\n"_s.arg(native(path)));
+}
+
+struct Command
+{
+    QString name;
+    QStringList files;    // the file arguments' names, as the help shows them
+    bool takesOutput;
+    QString description;
+    void (*handler)(const QStringList &files, const QString &output);
+};
+
+const std::span<const Command> commands()
+{
+    static const Command table[] = {
+        {u"show"_s, {u"ПРОШИВКА"_s}, false,
+         u"вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон"_s, show},
+        {u"export"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, false,
+         u"записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется"_s, exportStrip},
+        {u"import"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, true,
+         u"записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —\n"
+         u"чернила, остальное и недостающее — фон) и проверить записанное; с -o — в файл\n"
+         u"ВЫХОД, исходная прошивка не меняется"_s,
+         import},
+        {u"sample"_s, {u"ВЫХОД"_s}, false,
+         u"создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле"_s, sample},
+    };
+    return table;
+}
+
+QString synopsis(const Command &command)
+{
+    QString text = command.name + u' ' + command.files.join(u' ');
+    if (command.takesOutput)
+        text += u" [-o ВЫХОД]"_s;
+    return text;
+}
+
+QString description()
+{
+    QString text = u"Цифры 0–9 шрифта прошивки без окна редактора: просмотр, обмен с BMP, пробная "
+                   u"прошивка.\n\nКоманды:\n"_s;
+    for (const Command &command : commands()) {
+        QString lines = command.description;
+        text += u"  %1\n      %2\n"_s.arg(synopsis(command), lines.replace(u'\n', u"\n      "_s));
+    }
+    text += u"\nКод возврата: 0 — успех; 1 — ошибка, о ней одна строка в stderr с именем файла\n"
+            u"и причиной; 2 — неверная командная строка."_s;
+    return text;
+}
+
+const Command &findCommand(const QStringList &positional)
+{
+    if (positional.isEmpty())
+        throw UsageError{u"не указана команда"_s};
+    for (const Command &command : commands()) {
+        if (command.name == positional.first()) {
+            if (positional.size() - 1 != command.files.size())
+                throw UsageError{u"неверное число аргументов; вызов: %1 %2"_s.arg(ProgramName, synopsis(command))};
+            return command;
+        }
+    }
+    throw UsageError{u"неизвестная команда «%1»"_s.arg(positional.first())};
+}
+
+QString outputOf(const QCommandLineParser &parser, const QCommandLineOption &option, const Command &command)
+{
+    const QStringList values = parser.values(option);
+    if (values.isEmpty())
+        return {};
+    if (!command.takesOutput)
+        throw UsageError{u"параметр -o есть только у команды import"_s};
+    if (values.size() > 1)
+        throw UsageError{u"параметр -o указан больше одного раза"_s};
+    if (values.first().isEmpty())
+        throw UsageError{u"пустое имя файла ВЫХОД"_s};
+    return values.first();
+}
+
+int runParsed(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption output({u"o"_s, u"output"_s},
+                                    u"Для import: записать исправленную копию прошивки в файл ВЫХОД; "
+                                    u"существующий файл ВЫХОД исправляется так же, как «Сохранить как»."_s,
+                                    u"ВЫХОД"_s);
+    parser.addOption(output);
+    parser.addPositionalArgument(u"команда"_s, u"show, export, import или sample, с её файлами."_s,
+                                 u"команда файлы..."_s);
+
+    if (!parser.parse(arguments)) {
+        QString reason = parser.errorText();
+        if (reason.endsWith(u'.'))
+            reason.chop(1);
+        throw UsageError{reason};
+    }
+    if (parser.isSet(help) || parser.isSet(u"help-all"_s)) {
+        print(stdout, parser.helpText());
+        return ExitSuccess;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, u"%1 %2\n"_s.arg(ProgramName, QLatin1StringView(MIROLAN_VERSION)));
+        return ExitSuccess;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    const Command &command = findCommand(positional);
+    const QString target = outputOf(parser, output, command);
+    command.handler(positional.mid(1), target);
+    return ExitSuccess;
+}
+
+} // namespace
+
+int run(const QStringList &arguments)
+{
+    int status = ExitFailure;
+    try {
+        status = runParsed(arguments);
+    } catch (const UsageError &usage) {
+        print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, usage.reason));
+        return ExitUsage;
+    } catch (const Error &error) {
+        print(stderr, u"%1: %2\n"_s.arg(ProgramName, error.message().simplified()));
+        return ExitFailure;
+    } catch (const std::exception &error) {
+        print(stderr, u"%1: внутренняя ошибка: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(error.what())));
+        return ExitFailure;
+    }
+    // A result that did not reach its reader is no success.
+    if (std::fflush(stdout) != 0) {
+        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(std::strerror(errno))));
+        return ExitFailure;
+    }
+    return status;
+}
+
+} // namespace mirolan::cli

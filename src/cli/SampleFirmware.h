@@ -1,0 +1,22 @@
+#pragma once
+
+// A synthetic firmware image, so that anyone can try the editor and the tool
+// without a device.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace mirolan::cli {
+
+inline constexpr qsizetype SampleSize = 9 * 1024 * 1024;   // 9 MiB
+inline constexpr char SampleFiller = char(0xff);            // as erased flash reads
+
+// The ten sample digits, drawn from a small font built into the program: the
+// sample comes out the same on every machine, whatever fonts are installed.
+QImage sampleStrip();
+
+// SampleSize bytes of filler holding the sample digits as ten complete glyph
+// records, width bytes 0x12 included, at the block's offset.
+QByteArray sampleFirmware();
+
+} // namespace mirolan::cli

@@ -1,0 +1,506 @@
+// mirolan-cli run as a process on fixtures of the real size, and its
+// verification of a written firmware checked in process.
+
+#include "Fixtures.h"
+
+#include "FontBlock.h"
+#include "GlyphStrip.h"
+#include "PatchCheck.h"
+#include "SampleFirmware.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+using namespace mirolan;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the fixture %s", qPrintable(path));
+    return file.readAll();
+}
+
+void writeFile(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
+
+// A firmware of the real size with random glyphs and the width bytes a save
+// writes, so that a save of the same glyphs leaves it byte for byte the same.
+QByteArray firmware(quint32 seed, qsizetype size = FontBlockEnd + 4096)
+{
+    QByteArray image = fixtures::firmwareImage(size);
+    fixtures::fillRandomGlyphs(image, seed);
+    for (int k = 0; k + 1 < GlyphCount; ++k)
+        image[fixtures::recordByte(k, GlyphBytes)] = char(WidthByte);
+    return image;
+}
+
+// Where strip pixel (x, y) lives: the record byte and its bit.
+qsizetype pixelByte(int x, int y)
+{
+    return fixtures::recordByte(x / CellWidth, (y / PageRows) * CellWidth + x % CellWidth);
+}
+char pixelBit(int y) { return char(1u << (y % PageRows)); }
+
+// Every file under `dir` with its bytes, to show that a command changed nothing.
+QMap<QString, QByteArray> snapshot(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, it.fileInfo().isFile() ? readFile(path) : QByteArray("<dir>"));
+    }
+    return files;
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void show();
+    void exportName_data();
+    void exportName();
+    void exportImportRoundTrip();
+    void importEdited_data();
+    void importEdited();
+    void importPictureSize_data();
+    void importPictureSize();
+    void importToOutput_data();
+    void importToOutput();
+    void sample();
+    void badInput_data();
+    void badInput();
+    void usageError_data();
+    void usageError();
+    void helpAndVersion();
+    void verification_data();
+    void verification();
+
+private:
+    QString path(const QString &name) const { return mDir->filePath(name); }
+    Run cli(const QStringList &arguments) const;
+    // fw.bin, exported by the tool to fw.bmp.
+    QByteArray exportedFixture(quint32 seed);
+
+    std::unique_ptr<QTemporaryDir> mDir;
+};
+
+void TestCli::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+}
+
+Run TestCli::cli(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setWorkingDirectory(mDir->path());
+    process.start(QStringLiteral(MIROLAN_CLI), arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        qWarning("mirolan-cli did not finish normally: %s", qPrintable(process.errorString()));
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray TestCli::exportedFixture(quint32 seed)
+{
+    const QByteArray image = firmware(seed);
+    writeFile(path(u"fw.bin"_s), image);
+    const Run run = cli({u"export"_s, u"fw.bin"_s, u"fw.bmp"_s});
+    if (run.exitCode != 0)
+        qFatal("export failed: %s", run.err.constData());
+    return image;
+}
+
+void TestCli::show()
+{
+    // A block of known pixels: the corners, one solid cell, a run in a column.
+    QByteArray image = fixtures::firmwareImage();
+    for (qsizetype i = FontBlockOffset; i < FontBlockEnd; ++i)
+        image[i] = 0;
+    image[fixtures::recordByte(0, 0)] = char(0x01);          // (0, 0)
+    image[fixtures::recordByte(9, 71)] = char(0x80);         // (179, 31)
+    image[fixtures::recordByte(5, 18 + 4)] = char(0x0f);     // (94, 8..11)
+    for (qsizetype b = 0; b < GlyphBytes; ++b)
+        image[fixtures::recordByte(3, b)] = char(0xff);      // columns 54..71
+    writeFile(path(u"fw.bin"_s), image);
+
+    QList<QByteArray> art(StripHeight, QByteArray(StripWidth, '.'));
+    art[0][0] = '#';
+    art[31][179] = '#';
+    for (int y = 8; y < 12; ++y)
+        art[y][94] = '#';
+    for (int y = 0; y < StripHeight; ++y)
+        for (int x = 54; x < 72; ++x)
+            art[y][x] = '#';
+
+    const Run run = cli({u"show"_s, u"fw.bin"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, art.join('\n') + '\n');
+}
+
+void TestCli::exportName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix gets .bmp") << u"glyphs"_s << u"glyphs.bmp"_s;
+    QTest::newRow("upper-case suffix kept") << u"glyphs.BMP"_s << u"glyphs.BMP"_s;
+    QTest::newRow("other suffix gets .bmp") << u"glyphs.png"_s << u"glyphs.png.bmp"_s;
+}
+
+void TestCli::exportName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    writeFile(path(u"fw.bin"_s), firmware(7));
+
+    const Run run = cli({u"export"_s, u"fw.bin"_s, name});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(written.toUtf8()), run.out.constData());
+    const QImage picture(path(written), "BMP");
+    QCOMPARE(picture.size(), QSize(StripWidth, StripHeight));
+    const QByteArray bmp = readFile(path(written));
+    QCOMPARE(qFromLittleEndian<quint16>(bmp.constData() + 28), quint16(24));  // bits per pixel
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestCli::exportImportRoundTrip()
+{
+    const QByteArray image = exportedFixture(1);
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, u"fw.bmp"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.contains("глифы не изменились; изменено байт: 0"), run.out.constData());
+    QVERIFY(readFile(path(u"fw.bin"_s)) == image);
+}
+
+void TestCli::importEdited_data()
+{
+    QTest::addColumn<QList<QPoint>>("toggled");
+    QTest::addColumn<QList<int>>("digits");
+    QTest::addColumn<int>("bytes");
+
+    QTest::newRow("one pixel of 3") << QList<QPoint>{{59, 10}} << QList<int>{3} << 1;
+    QTest::newRow("the corners: 0 and 9") << QList<QPoint>{{0, 0}, {179, 31}} << QList<int>{0, 9} << 2;
+    QTest::newRow("two rows of one byte") << QList<QPoint>{{20, 0}, {20, 7}} << QList<int>{1} << 1;
+    QTest::newRow("last column of 4, first of 5")
+        << QList<QPoint>{{89, 16}, {90, 16}} << QList<int>{4, 5} << 2;
+}
+
+// Each toggled pixel turns ink into dark grey, which is background, or
+// background into black: exactly one bit of the file changes for each.
+void TestCli::importEdited()
+{
+    QFETCH(QList<QPoint>, toggled);
+    QFETCH(QList<int>, digits);
+    QFETCH(int, bytes);
+    QByteArray expected = exportedFixture(2);
+
+    QImage picture(path(u"fw.bmp"_s));
+    for (const QPoint p : toggled) {
+        picture.setPixel(p, isInk(picture.pixel(p)) ? qRgb(64, 64, 64) : Ink);
+        expected[pixelByte(p.x(), p.y())] ^= pixelBit(p.y());
+    }
+    QVERIFY(picture.save(path(u"edited.bmp"_s), "BMP"));
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, u"edited.bmp"_s});
+    QCOMPARE(run.exitCode, 0);
+    QStringList names;
+    for (const int digit : digits)
+        names.append(QString::number(digit));
+    const QString summary = u"изменены глифы цифр %1; изменено байт: %2"_s.arg(names.join(u", "_s)).arg(bytes);
+    QVERIFY2(QString::fromUtf8(run.out).contains(summary), run.out.constData());
+    QVERIFY(readFile(path(u"fw.bin"_s)) == expected);
+}
+
+void TestCli::importPictureSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("larger: its ink beyond 180 x 32 ignored") << QSize(400, 100);
+    QTest::newRow("narrower: the glyphs beyond are blank") << QSize(100, 32);
+    QTest::newRow("shorter: the rows below are blank") << QSize(180, 20);
+    QTest::newRow("one pixel") << QSize(1, 1);
+}
+
+// The picture is black wherever the strip does not reach it, and the strip
+// reads background wherever the picture does not reach it.
+void TestCli::importPictureSize()
+{
+    QFETCH(QSize, size);
+    QByteArray expected = exportedFixture(3);
+    const QImage strip(path(u"fw.bmp"_s));
+
+    QImage picture(size, PixelFormat);
+    picture.fill(Ink);
+    for (int y = 0; y < StripHeight; ++y) {
+        for (int x = 0; x < StripWidth; ++x) {
+            if (x < size.width() && y < size.height())
+                picture.setPixel(x, y, strip.pixel(x, y));
+            else
+                expected[pixelByte(x, y)] &= char(~pixelBit(y));
+        }
+    }
+    QVERIFY(picture.save(path(u"sized.bmp"_s), "BMP"));
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, u"sized.bmp"_s});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(readFile(path(u"fw.bin"_s)) == expected);
+}
+
+void TestCli::importToOutput_data()
+{
+    QTest::addColumn<QByteArray>("existing");  // the output's bytes before, or none
+
+    // Unlike the source in every byte, so that a byte taken from the wrong file shows.
+    const auto unlikeSource = [](qsizetype size) {
+        QByteArray image = fixtures::firmwareImage(size);
+        for (char &byte : image)
+            byte = char(~byte);
+        return image;
+    };
+    QTest::newRow("new output: a patched copy") << QByteArray();
+    QTest::newRow("existing output: patched in place") << unlikeSource(FontBlockEnd + 100);
+    QTest::newRow("existing output ending inside the block: grows") << unlikeSource(FontBlockOffset + 300);
+}
+
+void TestCli::importToOutput()
+{
+    QFETCH(QByteArray, existing);
+    const QByteArray source = exportedFixture(4);
+    writeFile(path(u"other.bin"_s), firmware(5));
+    QVERIFY(cli({u"export"_s, u"other.bin"_s, u"other.bmp"_s}).exitCode == 0);
+    if (!existing.isNull())
+        writeFile(path(u"out.bin"_s), existing);
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, u"other.bmp"_s, u"-o"_s, u"out.bin"_s});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("out.bin"), run.out.constData());
+    QVERIFY(readFile(path(u"fw.bin"_s)) == source);
+
+    // The base outside the block, other.bin's glyphs inside it.
+    QByteArray expected = existing.isNull() ? source : existing;
+    if (expected.size() < FontBlockEnd)
+        expected.resize(FontBlockEnd, '\0');
+    const QByteArray other = firmware(5);
+    std::copy(other.begin() + FontBlockOffset, other.begin() + FontBlockEnd, expected.begin() + FontBlockOffset);
+    QVERIFY(readFile(path(u"out.bin"_s)) == expected);
+}
+
+void TestCli::sample()
+{
+    const Run run = cli({u"sample"_s, u"s.bin"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QByteArray image = readFile(path(u"s.bin"_s));
+    QCOMPARE(image.size(), qsizetype(9'437'184));
+    QVERIFY(cli({u"sample"_s, u"again.bin"_s}).exitCode == 0);
+    QVERIFY(readFile(path(u"again.bin"_s)) == image);
+
+    // Ten whole records, width bytes included; filler everywhere else.
+    for (int k = 0; k < GlyphCount; ++k)
+        QCOMPARE(quint8(image[fixtures::recordByte(k, GlyphBytes)]), WidthByte);
+    const auto isFiller = [](char byte) { return byte == char(0xff); };
+    QVERIFY(std::all_of(image.begin(), image.begin() + FontBlockOffset, isFiller));
+    QVERIFY(std::all_of(image.begin() + FontBlockEnd + 1, image.end(), isFiller));
+
+    // Ten different digits, each with ink, none touching its cell's edge.
+    const Run shown = cli({u"show"_s, u"s.bin"_s});
+    QCOMPARE(shown.exitCode, 0);
+    const QList<QByteArray> rows = shown.out.trimmed().split('\n');
+    QCOMPARE(rows.size(), StripHeight);
+    std::set<QByteArray> cells;
+    for (int k = 0; k < GlyphCount; ++k) {
+        QByteArray cell;
+        for (const QByteArray &row : rows)
+            cell += row.mid(k * CellWidth, CellWidth);
+        QVERIFY2(cell.count('#') > 40, qPrintable(u"digit %1"_s.arg(k)));
+        for (int y = 0; y < StripHeight; ++y) {
+            for (const int x : {0, CellWidth - 1})
+                QCOMPARE(cell[y * CellWidth + x], '.');
+        }
+        QCOMPARE(cell.first(CellWidth), QByteArray(CellWidth, '.'));
+        QCOMPARE(cell.last(CellWidth), QByteArray(CellWidth, '.'));
+        cells.insert(cell);
+    }
+    QCOMPARE(cells.size(), std::size_t(GlyphCount));
+}
+
+void TestCli::badInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");  // the file the message must name
+
+    const auto row = [](const char *name, QStringList arguments, QString named) {
+        QTest::newRow(name) << arguments << named;
+    };
+    row("show: missing firmware", {u"show"_s, u"none.bin"_s}, u"none.bin"_s);
+    row("show: short firmware", {u"show"_s, u"short.bin"_s}, u"short.bin"_s);
+    row("show: firmware is a directory", {u"show"_s, u"dir"_s}, u"dir"_s);
+    row("export: short firmware", {u"export"_s, u"short.bin"_s, u"out.bmp"_s}, u"short.bin"_s);
+    row("export: target is a directory", {u"export"_s, u"fw.bin"_s, u"pictures.bmp"_s}, u"pictures.bmp"_s);
+    row("export: target through a file", {u"export"_s, u"fw.bin"_s, u"note.txt/out.bmp"_s},
+        u"note.txt/out.bmp"_s);
+    row("import: missing firmware", {u"import"_s, u"none.bin"_s, u"good.bmp"_s}, u"none.bin"_s);
+    row("import: short firmware", {u"import"_s, u"short.bin"_s, u"good.bmp"_s}, u"short.bin"_s);
+    row("import: missing picture", {u"import"_s, u"fw.bin"_s, u"none.bmp"_s}, u"none.bmp"_s);
+    row("import: not a picture", {u"import"_s, u"fw.bin"_s, u"note.txt"_s}, u"note.txt"_s);
+    row("import: truncated picture", {u"import"_s, u"fw.bin"_s, u"cut.bmp"_s}, u"cut.bmp"_s);
+    row("import: output is a directory", {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"dir"_s},
+        u"dir"_s);
+    row("import: output through a file",
+        {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"note.txt/out.bin"_s}, u"note.txt/out.bin"_s);
+    row("import: output ends before the block",
+        {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"tiny.bin"_s}, u"tiny.bin"_s);
+    row("sample: file exists", {u"sample"_s, u"fw.bin"_s}, u"fw.bin"_s);
+    row("sample: no such directory", {u"sample"_s, u"nodir/s.bin"_s}, u"nodir/s.bin"_s);
+}
+
+void TestCli::badInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    const QByteArray image = firmware(6);
+    writeFile(path(u"fw.bin"_s), image);
+    writeFile(path(u"short.bin"_s), image.first(FontBlockEnd - 1));
+    writeFile(path(u"tiny.bin"_s), image.first(FontBlockOffset - 1));
+    writeFile(path(u"note.txt"_s), "not a picture\n");
+    QImage picture = newStrip();
+    picture.setPixel(5, 5, Ink);
+    QVERIFY(picture.save(path(u"good.bmp"_s), "BMP"));
+    writeFile(path(u"cut.bmp"_s), readFile(path(u"good.bmp"_s)).chopped(100));
+    QVERIFY(QDir(mDir->path()).mkdir(u"dir"_s));
+    QVERIFY(QDir(mDir->path()).mkdir(u"pictures.bmp"_s));
+    const auto before = snapshot(mDir->path());
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("mirolan-cli: ") && run.err.endsWith('\n') && run.err.count('\n') == 1,
+             run.err.constData());
+    QVERIFY2(QString::fromUtf8(run.err).contains(named + u':'), run.err.constData());
+    QVERIFY(snapshot(mDir->path()) == before);
+}
+
+void TestCli::usageError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{u"frobnicate"_s, u"fw.bin"_s};
+    QTest::newRow("show without its file") << QStringList{u"show"_s};
+    QTest::newRow("show with two files") << QStringList{u"show"_s, u"fw.bin"_s, u"fw.bmp"_s};
+    QTest::newRow("import without its picture") << QStringList{u"import"_s, u"fw.bin"_s};
+    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s, u"show"_s, u"fw.bin"_s};
+    QTest::newRow("-o on show") << QStringList{u"show"_s, u"fw.bin"_s, u"-o"_s, u"x.bin"_s};
+    QTest::newRow("-o without a name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s};
+    QTest::newRow("-o with an empty name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
+    QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s,
+                                             u"-o"_s, u"a.bin"_s, u"--output"_s, u"b.bin"_s};
+}
+
+void TestCli::usageError()
+{
+    QFETCH(QStringList, arguments);
+    exportedFixture(8);
+    const auto before = snapshot(mDir->path());
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("mirolan-cli: ") && run.err.contains("--help"), run.err.constData());
+    QVERIFY(snapshot(mDir->path()) == before);
+}
+
+void TestCli::helpAndVersion()
+{
+    const Run help = cli({u"--help"_s});
+    QCOMPARE(help.exitCode, 0);
+    const QString text = QString::fromUtf8(help.out);
+    // Qt's own words of the parser come in Russian too.
+    QVERIFY2(text.contains(u"Использование:"_s), help.out.constData());
+    for (const QString &command : {u"show"_s, u"export"_s, u"import"_s, u"sample"_s, u"-o"_s})
+        QVERIFY2(text.contains(command), qPrintable(command));
+
+    const Run version = cli({u"--version"_s});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("mirolan-cli 1.0.3.36\n"));
+}
+
+void TestCli::verification_data()
+{
+    QTest::addColumn<QByteArray>("intended");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("reason");  // a part of it; empty: the file is sound
+
+    const QImage strip = cli::sampleStrip();
+    QByteArray patched = firmware(9);
+    PatchFontBlock(patched, EncodeFontBlock(strip));
+
+    const auto corrupted = [&](qsizetype at) {
+        QByteArray bytes = patched;
+        bytes[at] = char(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    QTest::newRow("sound") << patched << patched << QString();
+    QTest::newRow("first byte") << patched << corrupted(0) << u"байт 0x0 "_s;
+    QTest::newRow("byte before the block") << patched << corrupted(FontBlockOffset - 1) << u"0x8CF5D4"_s;
+    QTest::newRow("byte after the block") << patched << corrupted(FontBlockEnd) << u"0x8CF8AE"_s;
+    QTest::newRow("last byte") << patched << corrupted(patched.size() - 1) << u"вне блока"_s;
+    QTest::newRow("a glyph bit") << patched << corrupted(fixtures::recordByte(7, 40)) << u"цифры 7"_s;
+    QTest::newRow("a width byte") << patched << corrupted(fixtures::recordByte(4, GlyphBytes)) << u"0x12"_s;
+    QTest::newRow("one byte short") << patched << patched.chopped(1) << u"байт, а должно быть"_s;
+    QTest::newRow("one byte more") << patched << patched + 'x' << u"байт, а должно быть"_s;
+
+    // A file that ended inside the block has grown to the block's end.
+    QByteArray grown = firmware(9).first(FontBlockOffset + 100);
+    PatchFontBlock(grown, EncodeFontBlock(strip));
+    QTest::newRow("grown to the block's end") << grown << grown << QString();
+    QTest::newRow("grown, then cut") << grown << grown.chopped(1) << u"байт, а должно быть"_s;
+}
+
+void TestCli::verification()
+{
+    QFETCH(QByteArray, intended);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, reason);
+    const QString found = cli::patchMismatchReason(intended, written, cli::sampleStrip());
+    if (reason.isEmpty())
+        QCOMPARE(found, QString());
+    else
+        QVERIFY2(found.contains(reason), qPrintable(found));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
