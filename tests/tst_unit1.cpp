@@ -173,6 +173,10 @@ void TestUnit1::window()
     QCOMPARE(child<QLabel>(u"spPanel0"_s)->width(), 250);
     QCOMPARE(child<QLabel>(u"spPanel1"_s)->width(), 50);
     QVERIFY(child<QLabel>(u"spPanel1"_s)->alignment() & Qt::AlignHCenter);
+    // The widest readout shows whole, whatever font stands in for the designed one.
+    auto *readout = child<QLabel>(u"spPanel1"_s);
+    QVERIFY(readout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s)
+            <= readout->contentsRect().width());
     QVERIFY(!sp->isSizeGripEnabled());
 
     auto *scroll = child<QScrollBar>(u"Scroll"_s);

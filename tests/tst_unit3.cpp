@@ -160,6 +160,14 @@ void TestUnit3::texts()
     QCOMPARE(child(u"SiteLabel"_s)->toolTip(), u"Internet sait"_s);
     QCOMPARE(child(u"MailLabel"_s)->toolTip(), u"E-mail"_s);
     QVERIFY(child<QLabel>(u"SiteLabel"_s)->alignment() & Qt::AlignHCenter);
+    // Each address shows whole in its fixed width.
+    mAbout->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mAbout));
+    for (const QString &name : {u"SiteLabel"_s, u"MailLabel"_s}) {
+        auto *link = child<QLabel>(name);
+        QVERIFY2(link->fontMetrics().horizontalAdvance(link->text()) <= link->contentsRect().width(),
+                 qPrintable(name));
+    }
 }
 
 void TestUnit3::showsModallyCentred_data()
@@ -213,7 +221,7 @@ void TestUnit3::links_data()
     QTest::addColumn<QUrl>("url");
 
     QTest::newRow("SiteLabel") << u"http"_s << QUrl(u"http://www.example.org"_s);
-    QTest::newRow("MailLabel") << u"mailto"_s << QUrl(u"mailto:mirolan@example.org"_s);
+    QTest::newRow("MailLabel") << u"mailto"_s << QUrl(u"mailto:info@example.org"_s);
 }
 
 void TestUnit3::links()

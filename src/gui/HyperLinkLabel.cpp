@@ -2,7 +2,9 @@
 
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 HyperLinkLabel::HyperLinkLabel(const QString &text, const QUrl &url, QWidget *parent)
     : QLabel(text, parent), mUrl(url), mNormal(Qt::blue)
@@ -45,4 +47,23 @@ void HyperLinkLabel::mouseReleaseEvent(QMouseEvent *event)
     // The system's answer is not ours to report: a missing browser is the
     // desktop's business.
     QDesktopServices::openUrl(mUrl);
+}
+
+void HyperLinkLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fitText();
+}
+
+void HyperLinkLabel::fitText()
+{
+    QFont narrowed = font();
+    narrowed.setStretch(QFont::AnyStretch);
+    const int room = contentsRect().width();
+    for (int stretch = 100; stretch > 50; stretch -= 2) {
+        if (QFontMetrics(narrowed).horizontalAdvance(text()) <= room)
+            break;
+        narrowed.setStretch(stretch - 2);
+    }
+    setFont(narrowed);
 }

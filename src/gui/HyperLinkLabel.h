@@ -23,9 +23,13 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setTextColour(const QColor &colour);
+    // Narrows the font just enough for the whole address to show in the
+    // label's fixed width, whatever font the system substitutes.
+    void fitText();
 
     QUrl mUrl;
     QColor mNormal;

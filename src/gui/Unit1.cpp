@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -174,6 +175,16 @@ void TForm1::createComponents()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sp->addWidget(panel);
     }
+    // The widest readout fits the 50-pixel panel in whatever font stands in
+    // for "MS Sans Serif": narrowed where needed.
+    QFont readout = font();
+    const int room = spPanel1->maximumWidth() - 2 * spPanel1->frameWidth() - 2;
+    for (int stretch = 100; stretch > 50; stretch -= 2) {
+        if (QFontMetrics(readout).horizontalAdvance(mirolan::readoutText({719, 127})) <= room)
+            break;
+        readout.setStretch(stretch - 2);
+    }
+    spPanel1->setFont(readout);
 
     Ed = new QWidget(client);
     Ed->setObjectName(u"Ed"_s);
@@ -362,6 +373,18 @@ void TForm1::createToolBars()
     twin(pt, Rehot, u"t2"_s);
     pt->addWidget(separator(Qt::Vertical, u"ToolButton5"_s));
     twin(pt, clearall, u"ToolButton6"_s);
+
+    // Etched edges: above and below the top bar, right of the left one. They
+    // lie over the bars, outside their layouts.
+    const auto edge = [](QToolBar *bar, QFrame::Shape shape, const QRect &place) {
+        auto *line = new QFrame(bar);
+        line->setFrameStyle(shape | QFrame::Sunken);
+        line->setGeometry(place);
+        line->raise();
+    };
+    edge(ToolBar1, QFrame::HLine, {0, 0, ToolBar1->width(), 2});
+    edge(ToolBar1, QFrame::HLine, {0, ToolBar1->height() - 2, ToolBar1->width(), 2});
+    edge(pt, QFrame::VLine, {pt->width() - 2, 0, 2, pt->height()});
 }
 
 void TForm1::guarded(const std::function<void()> &command)

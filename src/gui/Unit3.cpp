@@ -12,7 +12,7 @@
 namespace {
 
 const QString SiteAddress = QStringLiteral("www.example.org");
-const QString MailAddress = QStringLiteral("mirolan@example.org");
+const QString MailAddress = QStringLiteral("info@example.org");
 
 // Eight lines, one a line of the memo.
 const QString Disclaimer = QStringLiteral(
