@@ -122,11 +122,19 @@ QImage loadPicture(const QString &path)
 
 void saveStripBmp(const QString &path, const QImage &strip)
 {
+    // The header's density would follow the screen of the process writing it
+    // (or none, for the command-line tool); a fixed 96 dpi, as Windows writes,
+    // gives the same file from the editor and the tool on every machine.
+    constexpr int DotsPerMeter96Dpi = 3780;
+    QImage picture = strip;
+    picture.setDotsPerMeterX(DotsPerMeter96Dpi);
+    picture.setDotsPerMeterY(DotsPerMeter96Dpi);
+
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
-    if (!writer.write(strip))
+    if (!writer.write(picture))
         throw Error::aboutFile(QStringLiteral("Не удалось записать рисунок"), path, writer.errorString());
     writeWholeFile(path, bytes);
 }
