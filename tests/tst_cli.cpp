@@ -1,5 +1,6 @@
-// mirolan-cli run as a process on fixtures of the real size, and its
-// verification of a written firmware checked in process.
+// mirolan-cli run as a process on fixtures of the real size, its verification
+// of a written firmware checked in process, and the tool and the editor's
+// window agreeing on the same fixture.
 
 #include "Fixtures.h"
 
@@ -7,10 +8,16 @@
 #include "GlyphStrip.h"
 #include "PatchCheck.h"
 #include "SampleFirmware.h"
+#include "Unit1.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -74,6 +81,24 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
     return files;
 }
 
+// Fills in `path` and confirms, once the next file dialog is up; gives up
+// after five seconds, so a dialog that never comes fails by its result.
+void answerFileDialog(const QString &path, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [path, triesLeft] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (triesLeft > 0)
+                answerFileDialog(path, triesLeft - 1);
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -101,6 +126,8 @@ private slots:
     void helpAndVersion();
     void verification_data();
     void verification();
+    void editorAndToolAgree_data();
+    void editorAndToolAgree();
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
@@ -502,5 +529,47 @@ void TestCli::verification()
         QVERIFY2(found.contains(reason), qPrintable(found));
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+void TestCli::editorAndToolAgree_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QByteArray solid = firmware(12), empty = firmware(12);
+    for (qsizetype i = FontBlockOffset; i < FontBlockEnd; ++i) {
+        solid[i] = char(0xff);
+        empty[i] = 0;
+    }
+    QTest::newRow("random glyphs") << firmware(11);
+    QTest::newRow("all ink") << solid;
+    QTest::newRow("no ink") << empty;
+}
+
+// Opened in the window and exported through its dialog, and exported by the
+// tool: the same BMP bytes, and the tool shows the pixels the window holds.
+void TestCli::editorAndToolAgree()
+{
+    QFETCH(QByteArray, image);
+    writeFile(path(u"fw.bin"_s), image);
+
+    TForm1 form;
+    form.FindTextBMP(path(u"fw.bin"_s));
+    auto *exportAction = form.findChild<QAction *>(u"exp2"_s);
+    QVERIFY(exportAction);
+    answerFileDialog(path(u"editor.bmp"_s));
+    exportAction->trigger();
+
+    QCOMPARE(cli({u"export"_s, u"fw.bin"_s, u"tool.bmp"_s}).exitCode, 0);
+    const QByteArray editorBmp = readFile(path(u"editor.bmp"_s));
+    QVERIFY(!editorBmp.isEmpty());
+    QVERIFY(editorBmp == readFile(path(u"tool.bmp"_s)));
+
+    const Run shown = cli({u"show"_s, u"fw.bin"_s});
+    QCOMPARE(shown.exitCode, 0);
+    const QList<QByteArray> rows = shown.out.trimmed().split('\n');
+    QCOMPARE(rows.size(), StripHeight);
+    for (int y = 0; y < StripHeight; ++y) {
+        for (int x = 0; x < StripWidth; ++x)
+            QCOMPARE(rows[y][x] == '#', isInk(form.strip().pixel(x, y)));
+    }
+}
+
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"
