@@ -124,6 +124,7 @@ private slots:
     void usageError_data();
     void usageError();
     void helpAndVersion();
+    void outputNotWritten();
     void verification_data();
     void verification();
     void editorAndToolAgree_data();
@@ -131,7 +132,9 @@ private slots:
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
-    Run cli(const QStringList &arguments) const;
+    // Runs the tool in the temporary directory; its output to `outputFile`
+    // instead of the pipe, when given.
+    Run cli(const QStringList &arguments, const QString &outputFile = {}) const;
     // fw.bin, exported by the tool to fw.bmp.
     QByteArray exportedFixture(quint32 seed);
 
@@ -144,10 +147,12 @@ void TestCli::init()
     QVERIFY(mDir->isValid());
 }
 
-Run TestCli::cli(const QStringList &arguments) const
+Run TestCli::cli(const QStringList &arguments, const QString &outputFile) const
 {
     QProcess process;
     process.setWorkingDirectory(mDir->path());
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(MIROLAN_CLI), arguments);
     Run run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
@@ -483,6 +488,17 @@ void TestCli::helpAndVersion()
     const Run version = cli({u"--version"_s});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QByteArray("mirolan-cli 1.0.3.36\n"));
+}
+
+// A result that cannot reach its reader, here a full disk, is a failure.
+void TestCli::outputNotWritten()
+{
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("no /dev/full here");
+    writeFile(path(u"fw.bin"_s), firmware(10));
+    const Run run = cli({u"show"_s, u"fw.bin"_s}, u"/dev/full"_s);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("mirolan-cli: "), run.err.constData());
 }
 
 void TestCli::verification_data()

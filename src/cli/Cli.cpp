@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <span>
 
 using namespace Qt::Literals::StringLiterals;
@@ -260,9 +259,10 @@ int run(const QStringList &arguments)
         print(stderr, u"%1: внутренняя ошибка: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(error.what())));
         return ExitFailure;
     }
-    // A result that did not reach its reader is no success.
-    if (std::fflush(stdout) != 0) {
-        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(std::strerror(errno))));
+    // A result that did not reach its reader is no success; a write that failed
+    // while printing leaves the stream's error flag, the last flush a code.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, qt_error_string(errno)));
         return ExitFailure;
     }
     return status;
