@@ -1,8 +1,9 @@
 // mirolan-cli import of a 9.3 MB firmware, its read-back verification included,
-// against what copying the file to disk costs anyway: cp, then sync.
+// against what copying the file to disk costs anyway: cp, then sync of the copy.
 
 #include "Ratio.h"
 
+#include "../tests/Fixtures.h"
 #include "FontBlock.h"
 #include "GlyphStrip.h"
 
@@ -26,7 +27,8 @@ void runProcess(const QString &program, const QStringList &arguments, const QStr
     QProcess process;
     process.setWorkingDirectory(directory);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
 }
 
@@ -57,10 +59,7 @@ void ImportVsCopyAndSync(benchmark::State &state)
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("bench_cli-XXXXXX")));
     if (!dir.isValid())
         qFatal("cannot make a temporary directory");
-    QByteArray firmware(FirmwareSize, Qt::Uninitialized);
-    for (qsizetype i = 0; i < firmware.size(); ++i)
-        firmware[i] = char((i * 131 + (i >> 9)) & 0xff);
-    writeFile(dir.filePath(QStringLiteral("fw.bin")), firmware);
+    writeFile(dir.filePath(QStringLiteral("fw.bin")), fixtures::firmwareImage(FirmwareSize));
     writePicture(dir.filePath(QStringLiteral("a.bmp")), 1);
     writePicture(dir.filePath(QStringLiteral("b.bmp")), 2);
 
@@ -71,14 +70,13 @@ void ImportVsCopyAndSync(benchmark::State &state)
     // Each import changes the glyphs, so every run really writes a new block.
     const auto import = [&] {
         flip = !flip;
-        runProcess(cli, {QStringLiteral("import"), QStringLiteral("fw.bin"), flip ? QStringLiteral("a.bmp") : QStringLiteral("b.bmp")},
-                   dir.path());
+        const QString picture = flip ? QStringLiteral("a.bmp") : QStringLiteral("b.bmp");
+        runProcess(cli, {QStringLiteral("import"), QStringLiteral("fw.bin"), picture}, dir.path());
     };
     const auto copyAndSync = [&] {
         runProcess(cp, {QStringLiteral("fw.bin"), QStringLiteral("copy.bin")}, dir.path());
-        runProcess(sync, {}, dir.path());
+        runProcess(sync, {QStringLiteral("copy.bin")}, dir.path());
     };
-
     const auto start = [&] { runProcess(cli, {QStringLiteral("--version")}, dir.path()); };
 
     // Rounds taken in turn, so that a busy moment of the machine hits both sides.
@@ -90,7 +88,8 @@ void ImportVsCopyAndSync(benchmark::State &state)
     }
     for (auto _ : state)
         import();
-    bench::reportRatio(state, "mirolan-cli import of 9.3 MB, verified, vs cp + sync", measured, baseline, 2.0);
+    bench::reportRatio(state, "mirolan-cli import of 9.3 MB, verified, vs cp + sync", measured, baseline,
+                       2.0);
     // Where the time goes: a Qt Gui process takes this long before it reads a byte.
     std::printf("  of which starting the process (mirolan-cli --version): %.3g s\n", started);
     state.counters["start"] = started;

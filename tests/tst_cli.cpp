@@ -73,7 +73,8 @@ char pixelBit(int y) { return char(1u << (y % PageRows)); }
 QMap<QString, QByteArray> snapshot(const QString &dir)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         files.insert(path, it.fileInfo().isFile() ? readFile(path) : QByteArray("<dir>"));
@@ -273,7 +274,8 @@ void TestCli::importEdited()
     QStringList names;
     for (const int digit : digits)
         names.append(QString::number(digit));
-    const QString summary = u"изменены глифы цифр %1; изменено байт: %2"_s.arg(names.join(u", "_s)).arg(bytes);
+    const QString summary =
+        u"изменены глифы цифр %1; изменено байт: %2"_s.arg(names.join(u", "_s)).arg(bytes);
     QVERIFY2(QString::fromUtf8(run.out).contains(summary), run.out.constData());
     QVERIFY(readFile(path(u"fw.bin"_s)) == expected);
 }
@@ -347,7 +349,8 @@ void TestCli::importToOutput()
     if (expected.size() < FontBlockEnd)
         expected.resize(FontBlockEnd, '\0');
     const QByteArray other = firmware(5);
-    std::copy(other.begin() + FontBlockOffset, other.begin() + FontBlockEnd, expected.begin() + FontBlockOffset);
+    std::copy(other.begin() + FontBlockOffset, other.begin() + FontBlockEnd,
+              expected.begin() + FontBlockOffset);
     QVERIFY(readFile(path(u"out.bin"_s)) == expected);
 }
 
@@ -457,7 +460,8 @@ void TestCli::usageError_data()
     QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s, u"show"_s, u"fw.bin"_s};
     QTest::newRow("-o on show") << QStringList{u"show"_s, u"fw.bin"_s, u"-o"_s, u"x.bin"_s};
     QTest::newRow("-o without a name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s};
-    QTest::newRow("-o with an empty name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
+    QTest::newRow("-o with an empty name")
+        << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
     QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s,
                                              u"-o"_s, u"a.bin"_s, u"--output"_s, u"b.bin"_s};
 }

@@ -109,7 +109,8 @@ void import(const QStringList &files, const QString &output)
     if (const QString reason = patchMismatchReason(image, written, strip); !reason.isEmpty())
         throw Error::aboutFile(u"Записанный файл не прошёл проверку:"_s, target, reason);
 
-    const PatchChanges changes = blockChanges(oldBlock, QByteArrayView(written).sliced(FontBlockOffset, BlockLength));
+    const PatchChanges changes =
+        blockChanges(oldBlock, QByteArrayView(written).sliced(FontBlockOffset, BlockLength));
     const QString glyphs = changes.digits.isEmpty()
                                ? u"глифы не изменились"_s
                                : u"изменены глифы цифр %1"_s.arg(digitList(changes.digits));
@@ -139,7 +140,7 @@ struct Command
     void (*handler)(const QStringList &files, const QString &output);
 };
 
-const std::span<const Command> commands()
+std::span<const Command> commands()
 {
     static const Command table[] = {
         {u"show"_s, {u"ПРОШИВКА"_s}, false,
@@ -185,7 +186,8 @@ const Command &findCommand(const QStringList &positional)
     for (const Command &command : commands()) {
         if (command.name == positional.first()) {
             if (positional.size() - 1 != command.files.size())
-                throw UsageError{u"неверное число аргументов; вызов: %1 %2"_s.arg(ProgramName, synopsis(command))};
+                throw UsageError{
+                    u"неверное число аргументов; вызов: %1 %2"_s.arg(ProgramName, synopsis(command))};
             return command;
         }
     }
@@ -256,7 +258,8 @@ int run(const QStringList &arguments)
         print(stderr, u"%1: %2\n"_s.arg(ProgramName, error.message().simplified()));
         return ExitFailure;
     } catch (const std::exception &error) {
-        print(stderr, u"%1: внутренняя ошибка: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(error.what())));
+        print(stderr,
+              u"%1: внутренняя ошибка: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(error.what())));
         return ExitFailure;
     }
     // A result that did not reach its reader is no success; a write that failed

@@ -42,8 +42,10 @@ QString patchMismatchReason(QByteArrayView intended, QByteArrayView written, con
 
     const qsizetype head = firstDifference(intended, written, 0, FontBlockOffset);
     const qsizetype tail = firstDifference(intended, written, FontBlockEnd, size);
-    if (head != FontBlockOffset || tail != size)
-        return QStringLiteral("байт %1 вне блока глифов изменился").arg(hexOffset(head != FontBlockOffset ? head : tail));
+    if (head != FontBlockOffset || tail != size) {
+        return QStringLiteral("байт %1 вне блока глифов изменился")
+            .arg(hexOffset(head != FontBlockOffset ? head : tail));
+    }
 
     // Decoded, not compared with the encoded block: this checks the encoding too.
     QImage decoded = newStrip();
