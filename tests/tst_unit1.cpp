@@ -100,6 +100,8 @@ private slots:
     void cleanup();
 
     void window();
+    void dialogs_data();
+    void dialogs();
     void geometry_data();
     void geometry();
     void commands_data();
@@ -190,24 +192,58 @@ void TestUnit1::window()
     QCOMPARE(mForm->strip().size(), QSize(180, 32));
     QCOMPARE(mForm->scratch().size(), QSize(640, 64));
     QCOMPARE(mForm->zoomImage().size(), QSize(720, 128));
+}
 
-    for (const QString &name : {u"OD"_s, u"sd"_s, u"odBMP"_s, u"SDBMP"_s})
-        QVERIFY2(child<QFileDialog>(name), qPrintable(name));
-    QCOMPARE(child<QFileDialog>(u"OD"_s)->nameFilters(), QStringList{u"Bin File (*.bin)"_s});
-    QCOMPARE(child<QFileDialog>(u"sd"_s)->nameFilters(), QStringList{u"Bin File (*.bin)"_s});
-    QCOMPARE(child<QFileDialog>(u"odBMP"_s)->nameFilters(), QStringList{u"BMP File (*.bmp)"_s});
-    QCOMPARE(child<QFileDialog>(u"SDBMP"_s)->nameFilters(), QStringList{u"BMP File (*.bmp)"_s});
-    QCOMPARE(child<QFileDialog>(u"OD"_s)->fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(child<QFileDialog>(u"odBMP"_s)->fileMode(), QFileDialog::ExistingFile);
-    QCOMPARE(child<QFileDialog>(u"sd"_s)->acceptMode(), QFileDialog::AcceptSave);
-    QCOMPARE(child<QFileDialog>(u"SDBMP"_s)->acceptMode(), QFileDialog::AcceptSave);
-    QVERIFY(child<QFileDialog>(u"sd"_s)->testOption(QFileDialog::DontConfirmOverwrite));
-    QVERIFY(child<QFileDialog>(u"SDBMP"_s)->testOption(QFileDialog::DontConfirmOverwrite));
-    QVERIFY(child<QFileDialog>(u"odBMP"_s)->findChild<QLabel *>(u"preview"_s));
-    auto *fd = child<QFontDialog>(u"fd"_s);
-    QVERIFY(fd);
-    // "MS Sans Serif" is rarely installed: the dialog offers its nearest match.
-    QCOMPARE(fd->currentFont().pointSize(), 8);
+void TestUnit1::dialogs_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("preview");
+
+    QTest::newRow("OD") << u"N4"_s << u"Bin File (*.bin)"_s << false << false;
+    QTest::newRow("sd") << u"N6"_s << u"Bin File (*.bin)"_s << true << false;
+    QTest::newRow("odBMP") << u"imp2"_s << u"BMP File (*.bmp)"_s << false << true;
+    QTest::newRow("SDBMP") << u"exp2"_s << u"BMP File (*.bmp)"_s << true << true;
+    QTest::newRow("fd") << u"font2"_s << QString() << false << false;
+}
+
+void TestUnit1::dialogs()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, filter);
+    QFETCH(bool, save);
+    QFETCH(bool, preview);
+
+    // Each command opens its own dialog, the same one every time, so that it
+    // offers the last name or font again.
+    mForm->Enable();
+    QList<QPointer<QWidget>> shown;
+    for (int round = 0; round < 2; ++round) {
+        Answering answer([&](QWidget *window) {
+            shown << window;
+            qobject_cast<QDialog *>(window)->reject();
+        });
+        action(command)->trigger();
+    }
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[0] && shown[0] == shown[1]);
+    QCOMPARE(shown[0]->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(shown[0]->parentWidget(), mForm);
+
+    if (auto *font = qobject_cast<QFontDialog *>(shown[0])) {
+        // "MS Sans Serif" is rarely installed: the dialog offers its nearest match.
+        QCOMPARE(font->currentFont().pointSize(), 8);
+        return;
+    }
+    auto *files = qobject_cast<QFileDialog *>(shown[0]);
+    QVERIFY(files);
+    QCOMPARE(files->nameFilters(), QStringList{filter});
+    QCOMPARE(files->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(files->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Save As and export write without asking.
+    QCOMPARE(files->testOption(QFileDialog::DontConfirmOverwrite), save);
+    QCOMPARE(files->findChild<QLabel *>(u"preview"_s) != nullptr, preview);
 }
 
 void TestUnit1::geometry_data()

@@ -7,7 +7,7 @@
 #include "ZoomView.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -20,12 +20,15 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 
 #include <new>
@@ -104,8 +107,22 @@ QFileDialog *fileDialog(QWidget *owner, const QString &name, const QString &titl
     auto *dialog = new QFileDialog(owner, title, QString(), filter);
     dialog->setObjectName(name);
     dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        // Save As and export replace the chosen file without a question of their own.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    return dialog;
+}
+
+QFileDialog *pictureDialog(QWidget *owner, const QString &name, const QString &title,
+                           QFileDialog::AcceptMode mode)
+{
+    QFileDialog *dialog = fileDialog(owner, name, title, u"BMP File (*.bmp)"_s, mode);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    addPreview(dialog);
     return dialog;
 }
 
@@ -116,10 +133,43 @@ QString TForm1::applicationTitle()
     return u"Mirolan v1.0"_s;
 }
 
+void TForm1::prepareApplication()
+{
+    QApplication::setApplicationName(applicationTitle());
+    QApplication::setApplicationDisplayName(applicationTitle());
+    QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
+    QApplication::setWindowIcon(QIcon(u":/icons/Mirolan.svg"_s));
+
+    // The buttons and dialogs of the toolkit ("Да", "Нет", the file and font
+    // dialogs) read in Russian like the rest of the interface.
+    auto *qtWords = new QTranslator(qApp);
+    if (qtWords->load(QLocale(QLocale::Russian), u"qtbase"_s, u"_"_s,
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtWords);
+    else
+        delete qtWords;
+}
+
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      OD([this] {
+          return fileDialog(this, u"OD"_s, u"Открыть"_s, u"Bin File (*.bin)"_s,
+                            QFileDialog::AcceptOpen);
+      }),
+      sd([this] {
+          return fileDialog(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s,
+                            QFileDialog::AcceptSave);
+      }),
+      odBMP([this] { return pictureDialog(this, u"odBMP"_s, u"Импорт BMP"_s, QFileDialog::AcceptOpen); }),
+      SDBMP([this] { return pictureDialog(this, u"SDBMP"_s, u"Экспорт BMP"_s, QFileDialog::AcceptSave); }),
+      fd([this] {
+          auto *dialog = new QFontDialog(QFont(u"MS Sans Serif"_s, 8), this);
+          dialog->setObjectName(u"fd"_s);
+          dialog->setWindowTitle(u"Шрифт"_s);
+          return dialog;
+      }),
       mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch())
 {
     setObjectName(u"Form1"_s);
@@ -260,24 +310,6 @@ void TForm1::createComponents()
                 [this, handler = nudge.handler] { guarded([&] { (this->*handler)(); }); });
         this->*nudge.button = button;
     }
-
-    const QString binFilter = u"Bin File (*.bin)"_s;
-    const QString bmpFilter = u"BMP File (*.bmp)"_s;
-    OD = fileDialog(this, u"OD"_s, u"Открыть"_s, binFilter, QFileDialog::AcceptOpen);
-    sd = fileDialog(this, u"sd"_s, u"Сохранить как"_s, binFilter, QFileDialog::AcceptSave);
-    odBMP = fileDialog(this, u"odBMP"_s, u"Импорт BMP"_s, bmpFilter, QFileDialog::AcceptOpen);
-    SDBMP = fileDialog(this, u"SDBMP"_s, u"Экспорт BMP"_s, bmpFilter, QFileDialog::AcceptSave);
-    // Save As and export replace the chosen file without a question of their own.
-    for (QFileDialog *dialog : {sd, SDBMP})
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    for (QFileDialog *dialog : {odBMP, SDBMP}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        addPreview(dialog);
-    }
-
-    fd = new QFontDialog(QFont(u"MS Sans Serif"_s, 8), this);
-    fd->setObjectName(u"fd"_s);
-    fd->setWindowTitle(u"Шрифт"_s);
 }
 
 void TForm1::createActions()

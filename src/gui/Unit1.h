@@ -20,6 +20,30 @@ class QToolButton;
 class ImageBox;
 class TForm3;
 
+// A dialog made on its first use and kept for the rest of the run, so that it
+// remembers its last file name or font; used like the pointer it holds. Made at
+// start-up, the file and font dialogs (and the font database behind the latter)
+// would cost several times as much as the whole rest of the window.
+template <typename Dialog>
+class LazyDialog
+{
+public:
+    explicit LazyDialog(std::function<Dialog *()> make) : mMake(std::move(make)) {}
+
+    Dialog *get() const
+    {
+        if (!mDialog)
+            mDialog = mMake();
+        return mDialog;
+    }
+    Dialog *operator->() const { return get(); }
+    operator Dialog *() const { return get(); }
+
+private:
+    std::function<Dialog *()> mMake;
+    mutable Dialog *mDialog = nullptr;  // a child of the window, which deletes it
+};
+
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -30,6 +54,9 @@ public:
 
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
+    // What start-up sets before the first window: the application's title,
+    // version and icon, and the toolkit's own words in Russian.
+    static void prepareApplication();
 
     // The About box is made after the main window, as at start-up.
     void setAboutBox(TForm3 *about) { mAbout = about; }
@@ -110,11 +137,11 @@ private:
     QWidget *driv = nullptr;
     QToolButton *Yup = nullptr, *Ydown = nullptr, *Xrigt = nullptr, *Xlift = nullptr;
 
-    QFileDialog *OD = nullptr;     // the current firmware file is its last name
-    QFileDialog *sd = nullptr;
-    QFileDialog *odBMP = nullptr;
-    QFileDialog *SDBMP = nullptr;
-    QFontDialog *fd = nullptr;
+    LazyDialog<QFileDialog> OD;    // open a firmware file
+    LazyDialog<QFileDialog> sd;    // Save As; keeps its own last name
+    LazyDialog<QFileDialog> odBMP; // import a picture, with a preview
+    LazyDialog<QFileDialog> SDBMP; // export the strip
+    LazyDialog<QFontDialog> fd;    // keeps the last font chosen
 
     TForm3 *mAbout = nullptr;
 

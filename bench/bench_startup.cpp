@@ -1,0 +1,123 @@
+// Start-up to a shown window: the main window with its About box against a bare
+// QMainWindow, both built, shown and painted the same way, side by side.
+//
+// Two figures. In one process, many rounds of construct + show + first paint,
+// which is what the program's own code costs. And as whole processes: this
+// program starts itself once per round with a hidden first argument, either to
+// show the editor or a bare window, and ends at the first paint; that adds what
+// every Qt program pays (loading Qt, the platform, the translation) on both
+// sides, and what only a window with text pays: the font database, which Qt
+// builds on the first text it lays out.
+
+#include "Ratio.h"
+
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Shows `window` and returns once it has painted for the first time.
+void showUntilPainted(QWidget *window)
+{
+    struct PaintWatch : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } watch;
+    window->installEventFilter(&watch);
+    window->show();
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window->removeEventFilter(&watch);
+}
+
+void startEditor()
+{
+    auto form = std::make_unique<TForm1>();
+    auto *about = new TForm3(form.get());
+    form->setAboutBox(about);
+    showUntilPainted(form.get());
+}
+
+void startBare()
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(TForm1::applicationTitle());
+    showUntilPainted(window.get());
+}
+
+const char EditorMode[] = "--startup-editor";
+const char BareMode[] = "--startup-bare";
+
+void InProcessVsBareWindow(benchmark::State &state)
+{
+    startEditor();  // the first of each loads what a process loads once
+    startBare();
+    const double baseline = bench::bestSeconds(startBare, 20, 9);
+    const double editor = bench::bestSeconds(startEditor, 20, 9);
+    for (auto _ : state)
+        startEditor();
+    bench::reportRatio(state, "start-up in process: editor vs bare QMainWindow", editor, baseline);
+}
+BENCHMARK(InProcessVsBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double processSeconds(const char *mode)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+        return 1e9;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void ProcessVsBareWindow(benchmark::State &state)
+{
+    // Alternated, so that a busy moment of the machine falls on both sides.
+    double baseline = 1e300, editor = 1e300;
+    for (int round = 0; round < 15; ++round) {
+        baseline = std::min(baseline, processSeconds(BareMode));
+        editor = std::min(editor, processSeconds(EditorMode));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(processSeconds(EditorMode));
+    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow", editor, baseline, 1.3);
+}
+BENCHMARK(ProcessVsBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A child started by ProcessVsBareWindow: start one way, paint, end.
+    if (argc == 2 && (std::strcmp(argv[1], EditorMode) == 0 || std::strcmp(argv[1], BareMode) == 0)) {
+        QApplication app(argc, argv);
+        TForm1::prepareApplication();  // as the program starts, on both sides
+        if (std::strcmp(argv[1], EditorMode) == 0)
+            startEditor();
+        else
+            startBare();
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
