@@ -11,6 +11,10 @@ void renderDigits(QImage &scratch, const QFont &font, const QColor &colour)
 {
     QFont sharp = font;
     sharp.setStyleStrategy(QFont::StyleStrategy(sharp.styleStrategy() | QFont::NoAntialias));
+    // Whole-pixel advances, as a system text call places glyphs: a font whose
+    // digits are 18 pixels wide then puts each digit in its own cell instead of
+    // drifting left by a fraction of a pixel per digit.
+    sharp.setHintingPreference(QFont::PreferFullHinting);
 
     QPainter painter(&scratch);
     painter.setFont(sharp);

@@ -88,13 +88,8 @@ void TForm1::font2Click()
         mScratch = larger;
         fontimag->resize(mScratch.size());
     }
-    // Whole-pixel advances, as the system's text call places glyphs: a font
-    // whose digits are 18 pixels wide then puts each digit in its own cell
-    // instead of drifting left by a fraction of a pixel per digit.
-    QFont font = fd->selectedFont();
-    font.setHintingPreference(QFont::PreferFullHinting);
     // The font dialog offers no colour: the digits are drawn in ink.
-    renderDigits(mScratch, font, QColor::fromRgb(Ink));
+    renderDigits(mScratch, fd->selectedFont(), QColor::fromRgb(Ink));
     fontimag->update();
     copyScratchToStrip();
     driv->show();
