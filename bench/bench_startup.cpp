@@ -1,14 +1,17 @@
 // Start-up to a shown window: the main window with its About box against a bare
 // QMainWindow, both built, shown and painted the same way, side by side.
 //
-// Two figures. In one process, many rounds of construct + show + first paint,
-// which is what the program's own code costs. And as whole processes: this
-// program starts itself once per round with a hidden first argument, either to
-// show the editor or a bare window, and ends at the first paint; that adds what
-// every Qt program pays (loading Qt, the platform, the translation) on both
-// sides, and what only a window with text pays: the font database, which Qt
-// builds on the first text it lays out.
-
+// In one process, many rounds of construct + show + first paint: what the
+// program's own code costs each time, against a window that holds nothing.
+//
+// As whole processes, the figure a user feels: this program starts itself once
+// per round with a hidden first argument, to show the editor or a bare window
+// and end at the first paint; loading Qt, the platform and the translation
+// count on both sides. The first text a process lays out makes Qt build its
+// font database, which the editor cannot avoid and a window without text never
+// pays. On a desktop platform (xcb) Qt's theme already pays it for both sides;
+// on offscreen only the editor does. So the bare window is also measured with
+// one label of text, which puts the font database on both sides everywhere.
 #include "Ratio.h"
 
 #include "Unit1.h"
@@ -16,11 +19,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -59,8 +64,17 @@ void startBare()
     showUntilPainted(window.get());
 }
 
+void startBareWithText()
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(TForm1::applicationTitle());
+    window->setCentralWidget(new QLabel(TForm1::applicationTitle()));
+    showUntilPainted(window.get());
+}
+
 const char EditorMode[] = "--startup-editor";
 const char BareMode[] = "--startup-bare";
+const char TextMode[] = "--startup-text";
 
 void InProcessVsBareWindow(benchmark::State &state)
 {
@@ -88,15 +102,18 @@ double processSeconds(const char *mode)
 
 void ProcessVsBareWindow(benchmark::State &state)
 {
-    // Alternated, so that a busy moment of the machine falls on both sides.
-    double baseline = 1e300, editor = 1e300;
+    // Alternated, so that a busy moment of the machine falls on every side.
+    double bare = 1e300, text = 1e300, editor = 1e300;
     for (int round = 0; round < 15; ++round) {
-        baseline = std::min(baseline, processSeconds(BareMode));
+        bare = std::min(bare, processSeconds(BareMode));
+        text = std::min(text, processSeconds(TextMode));
         editor = std::min(editor, processSeconds(EditorMode));
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(processSeconds(EditorMode));
-    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow", editor, baseline, 1.3);
+    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow", editor, bare, 1.3);
+    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow with a label", editor,
+                       text, 1.3);
 }
 BENCHMARK(ProcessVsBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -105,14 +122,15 @@ BENCHMARK(ProcessVsBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // A child started by ProcessVsBareWindow: start one way, paint, end.
-    if (argc == 2 && (std::strcmp(argv[1], EditorMode) == 0 || std::strcmp(argv[1], BareMode) == 0)) {
-        QApplication app(argc, argv);
-        TForm1::prepareApplication();  // as the program starts, on both sides
-        if (std::strcmp(argv[1], EditorMode) == 0)
-            startEditor();
-        else
-            startBare();
-        return 0;
+    const std::pair<const char *, void (*)()> modes[] = {
+        {EditorMode, startEditor}, {BareMode, startBare}, {TextMode, startBareWithText}};
+    for (const auto &[mode, start] : modes) {
+        if (argc == 2 && std::strcmp(argv[1], mode) == 0) {
+            QApplication app(argc, argv);
+            TForm1::prepareApplication();  // as the program starts, on every side
+            start();
+            return 0;
+        }
     }
 
     QApplication app(argc, argv);

@@ -175,7 +175,9 @@ void TestUnit1::window()
     QCOMPARE(child<QLabel>(u"spPanel0"_s)->width(), 250);
     QCOMPARE(child<QLabel>(u"spPanel1"_s)->width(), 50);
     QVERIFY(child<QLabel>(u"spPanel1"_s)->alignment() & Qt::AlignHCenter);
-    // The widest readout shows whole, whatever font stands in for the designed one.
+    // In the editing state the widest readout shows whole, whatever font
+    // stands in for the designed one.
+    mForm->Enable();
     auto *readout = child<QLabel>(u"spPanel1"_s);
     QVERIFY(readout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s)
             <= readout->contentsRect().width());

@@ -225,16 +225,6 @@ void TForm1::createComponents()
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sp->addWidget(panel);
     }
-    // The widest readout fits the 50-pixel panel in whatever font stands in
-    // for "MS Sans Serif": narrowed where needed.
-    QFont readout = font();
-    const int room = spPanel1->maximumWidth() - 2 * spPanel1->frameWidth() - 2;
-    for (int stretch = 100; stretch > 50; stretch -= 2) {
-        if (QFontMetrics(readout).horizontalAdvance(mirolan::readoutText({719, 127})) <= room)
-            break;
-        readout.setStretch(stretch - 2);
-    }
-    spPanel1->setFont(readout);
 
     Ed = new QWidget(client);
     Ed->setObjectName(u"Ed"_s);
@@ -452,6 +442,19 @@ void TForm1::Enable()
     Ed->show();
     for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6})
         action->setEnabled(true);
+    fitReadout();
+}
+
+void TForm1::fitReadout()
+{
+    QFont readout = spPanel1->font();
+    const int room = spPanel1->maximumWidth() - 2 * spPanel1->frameWidth() - 2;
+    for (int stretch = 100; stretch > 50; stretch -= 2) {
+        if (QFontMetrics(readout).horizontalAdvance(mirolan::readoutText({719, 127})) <= room)
+            break;
+        readout.setStretch(stretch - 2);
+    }
+    spPanel1->setFont(readout);
 }
 
 void TForm1::RefrechImage()

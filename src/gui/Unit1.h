@@ -105,6 +105,11 @@ private:
     void createComponents();
     void createActions();
     void createToolBars();
+    // Narrows the readout's font, if need be, so that the widest readout shows
+    // whole in its 50-pixel panel in whatever font stands in for the designed
+    // one. Done on entering the editing state, when the readout first matters:
+    // resolving a narrowed font is a good part of start-up otherwise.
+    void fitReadout();
 
     // Copies the scratch window at the nudge offsets into the strip and redraws.
     void copyScratchToStrip();
