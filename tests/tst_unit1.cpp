@@ -4,6 +4,7 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "ZoomView.h"
 
 #include <QtTest>
 
@@ -120,6 +121,7 @@ private slots:
     void help_data();
     void help();
     void guardShowsErrorAndGoesOn();
+    void startUp();
 
 private:
     template <typename T = QWidget>
@@ -390,6 +392,10 @@ void TestUnit1::twins()
     QCOMPARE(button->isEnabled(), shared->isEnabled());
     mForm->Enable();
     QVERIFY(button->isEnabled());
+    // Nothing lies over the button where a user clicks it.
+    const QPoint middle = button->mapTo(mForm, button->rect().center());
+    QWidget *hit = mForm->childAt(middle);
+    QVERIFY2(hit == button, hit ? qPrintable(QString::fromLatin1(hit->metaObject()->className()) + u" "_s + hit->objectName()) : "nothing");
     QSignalSpy triggered(shared, &QAction::triggered);
     {
         Answering turnDown;
@@ -402,6 +408,9 @@ void TestUnit1::twins()
     QCOMPARE(button->isChecked(), shared->isCheckable());
     QCOMPARE(shared->isChecked(), shared->isCheckable());
     QCOMPARE(button->toolTip(), hint);
+    // The grid is drawn from the moment it is switched on.
+    const bool gridShown = mForm->zoomImage().pixel(3, 0) == mirolan::GridLine;
+    QCOMPARE(gridShown, command == u"Rehot"_s);
 }
 
 void TestUnit1::toolbarOrder()
@@ -623,6 +632,16 @@ void TestUnit1::guardShowsErrorAndGoesOn()
         action(u"N10"_s)->trigger();
     }
     QCOMPARE(shown, u"Form3"_s);
+}
+
+void TestUnit1::startUp()
+{
+    TForm1::prepareApplication();
+    QCOMPARE(QCoreApplication::applicationName(), u"Mirolan v1.0"_s);
+    QCOMPARE(QCoreApplication::applicationVersion(), u"1.0.3.36"_s);
+    QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
+    // The toolkit's own buttons now read in Russian.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), u"Да"_s);
 }
 
 QTEST_MAIN(TestUnit1)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -160,10 +161,12 @@ void TestUnit3::texts()
     QCOMPARE(child(u"SiteLabel"_s)->toolTip(), u"Internet sait"_s);
     QCOMPARE(child(u"MailLabel"_s)->toolTip(), u"E-mail"_s);
     QVERIFY(child<QLabel>(u"SiteLabel"_s)->alignment() & Qt::AlignHCenter);
-    // Each address shows whole in its fixed width.
+    // Shown, each address and the version line show whole in their fixed
+    // widths, and the eight lines need no scrolling.
     mAbout->show();
     QVERIFY(QTest::qWaitForWindowExposed(mAbout));
-    for (const QString &name : {u"SiteLabel"_s, u"MailLabel"_s}) {
+    QVERIFY(!memo->verticalScrollBar()->isVisible());
+    for (const QString &name : {u"SiteLabel"_s, u"MailLabel"_s, u"Label2"_s}) {
         auto *link = child<QLabel>(name);
         QVERIFY2(link->fontMetrics().horizontalAdvance(link->text()) <= link->contentsRect().width(),
                  qPrintable(name));

@@ -1,8 +1,9 @@
 #include "HyperLinkLabel.h"
 
+#include "FitText.h"
+
 #include <QDesktopServices>
 #include <QEnterEvent>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -57,13 +58,7 @@ void HyperLinkLabel::resizeEvent(QResizeEvent *event)
 
 void HyperLinkLabel::fitText()
 {
-    QFont narrowed = font();
-    narrowed.setStretch(QFont::AnyStretch);
-    const int room = contentsRect().width();
-    for (int stretch = 100; stretch > 50; stretch -= 2) {
-        if (QFontMetrics(narrowed).horizontalAdvance(text()) <= room)
-            break;
-        narrowed.setStretch(stretch - 2);
-    }
-    setFont(narrowed);
+    QFont wide = font();
+    wide.setStretch(QFont::AnyStretch);
+    setFont(fittedFont(wide, text(), contentsRect().width()));
 }

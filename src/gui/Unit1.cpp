@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Error.h"
+#include "FitText.h"
 #include "GlyphStrip.h"
 #include "ImageBox.h"
 #include "Unit3.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -135,8 +135,10 @@ QString TForm1::applicationTitle()
 
 void TForm1::prepareApplication()
 {
+    // The name only: a display name set as well would make Qt append
+    // " — Mirolan v1.0" to the caption of every window and dialog, the About
+    // box's and the saved file's name among them.
     QApplication::setApplicationName(applicationTitle());
-    QApplication::setApplicationDisplayName(applicationTitle());
     QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
     QApplication::setWindowIcon(QIcon(u":/icons/Mirolan.svg"_s));
 
@@ -447,14 +449,8 @@ void TForm1::Enable()
 
 void TForm1::fitReadout()
 {
-    QFont readout = spPanel1->font();
     const int room = spPanel1->maximumWidth() - 2 * spPanel1->frameWidth() - 2;
-    for (int stretch = 100; stretch > 50; stretch -= 2) {
-        if (QFontMetrics(readout).horizontalAdvance(mirolan::readoutText({719, 127})) <= room)
-            break;
-        readout.setStretch(stretch - 2);
-    }
-    spPanel1->setFont(readout);
+    spPanel1->setFont(fittedFont(spPanel1->font(), mirolan::readoutText({719, 127}), room));
 }
 
 void TForm1::RefrechImage()

@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "FitText.h"
 #include "HyperLinkLabel.h"
 
 #include <QFont>
@@ -57,9 +58,10 @@ TForm3::TForm3(QWidget *parent)
     Memo1->setGeometry(5, 48, 244, 113);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The eight lines fit; a larger system font gets a scroll bar, not lost lines.
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    Memo1->document()->setDocumentMargin(2);  // eight lines of 8 points fill it
     Memo1->setPlainText(Disclaimer);
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Window));
@@ -89,6 +91,12 @@ void TForm3::showCentred()
     // dialog was placed explicitly; wherever it was left, start over.
     setAttribute(Qt::WA_Moved, false);
     exec();
+}
+
+void TForm3::showEvent(QShowEvent *event)
+{
+    Label2->setFont(fittedFont(font(), Label2->text(), Label2->contentsRect().width()));
+    QDialog::showEvent(event);
 }
 
 void TForm3::Button1Click()

@@ -22,6 +22,11 @@ public:
 public slots:
     void Button1Click();
 
+protected:
+    // Fits the version line into its fixed width once the box is first shown,
+    // not at start-up: narrowing a font costs a font lookup.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;

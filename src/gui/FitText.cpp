@@ -1,0 +1,13 @@
+#include "FitText.h"
+
+#include <QFontMetrics>
+
+QFont fittedFont(const QFont &font, const QString &text, int width)
+{
+    QFont narrowed = font;
+    // Resolving a narrowed font costs a font lookup: only when it is needed.
+    for (int stretch = 98; stretch >= 50 && QFontMetrics(narrowed).horizontalAdvance(text) > width;
+         stretch -= 2)
+        narrowed.setStretch(stretch);
+    return narrowed;
+}
