@@ -103,6 +103,8 @@ private slots:
     void window();
     void dialogs_data();
     void dialogs();
+    void preview_data();
+    void preview();
     void geometry_data();
     void geometry();
     void commands_data();
@@ -248,6 +250,49 @@ void TestUnit1::dialogs()
     // Save As and export write without asking.
     QCOMPARE(files->testOption(QFileDialog::DontConfirmOverwrite), save);
     QCOMPARE(files->findChild<QLabel *>(u"preview"_s) != nullptr, preview);
+}
+
+void TestUnit1::preview_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("shows");
+
+    QTest::newRow("a picture") << QByteArray("BMP") << u"180 × 32"_s;
+    QTest::newRow("not a picture") << QByteArray() << u"Нет изображения"_s;
+}
+
+void TestUnit1::preview()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, shows);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"glyphs.bmp"_s);
+    if (format.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    } else {
+        QVERIFY(mForm->strip().save(path, format.constData()));
+    }
+
+    mForm->Enable();
+    QString tip, text;
+    bool pixmap = false;
+    {
+        Answering answer([&](QWidget *window) {
+            auto *dialog = qobject_cast<QFileDialog *>(window);
+            auto *label = dialog->findChild<QLabel *>(u"preview"_s);
+            emit dialog->currentChanged(path);
+            tip = label->toolTip();
+            text = label->text();
+            pixmap = !label->pixmap().isNull();
+            dialog->reject();
+        });
+        action(u"imp2"_s)->trigger();
+    }
+    QCOMPARE(pixmap, !format.isEmpty());
+    QCOMPARE(format.isEmpty() ? text : tip, shows);
 }
 
 void TestUnit1::geometry_data()

@@ -87,7 +87,8 @@ void addPreview(QFileDialog *dialog)
             preview->setText(u"Нет изображения"_s);
             return;
         }
-        // Scaled while decoding: a large picture is never held at full size here.
+        // Shrunk to the preview; QImageReader's allocation limit keeps a huge
+        // file from costing more than a bounded amount on the way.
         const QSize room = preview->contentsRect().size() - QSize(4, 20);
         if (size.width() > room.width() || size.height() > room.height())
             reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio));
