@@ -285,18 +285,24 @@ void TForm1::createComponents()
         QString name;
         QString direction;
         QRect geometry;
+        QString hint;
         void (TForm1::*handler)();
     };
     const Nudge nudges[] = {
-        {&TForm1::Yup, u"Yup"_s, u"up"_s, {26, 0, 26, 26}, &TForm1::YupClick},
-        {&TForm1::Ydown, u"Ydown"_s, u"down"_s, {26, 26, 26, 26}, &TForm1::YdownClick},
-        {&TForm1::Xrigt, u"Xrigt"_s, u"right"_s, {52, 13, 26, 26}, &TForm1::XrigtClick},
-        {&TForm1::Xlift, u"Xlift"_s, u"left"_s, {0, 13, 26, 26}, &TForm1::XliftClick},
+        {&TForm1::Yup, u"Yup"_s, u"up"_s, {26, 0, 26, 26}, u"Сдвинуть цифры вверх"_s,
+         &TForm1::YupClick},
+        {&TForm1::Ydown, u"Ydown"_s, u"down"_s, {26, 26, 26, 26}, u"Сдвинуть цифры вниз"_s,
+         &TForm1::YdownClick},
+        {&TForm1::Xrigt, u"Xrigt"_s, u"right"_s, {52, 13, 26, 26}, u"Сдвинуть цифры вправо"_s,
+         &TForm1::XrigtClick},
+        {&TForm1::Xlift, u"Xlift"_s, u"left"_s, {0, 13, 26, 26}, u"Сдвинуть цифры влево"_s,
+         &TForm1::XliftClick},
     };
     for (const Nudge &nudge : nudges) {
         auto *button = new QToolButton(driv);
         button->setObjectName(nudge.name);
         button->setGeometry(nudge.geometry);
+        button->setToolTip(nudge.hint);
         button->setIcon(arrow(nudge.direction));
         button->setIconSize({16, 16});
         connect(button, &QToolButton::clicked, this,
@@ -312,7 +318,7 @@ void TForm1::createActions()
         QString name;
         QString caption;
         QKeySequence key;
-        int picture;    // number in the command pictures, -1 for none
+        int picture;    // number of the command picture, :/icons/<n>.svg
         bool enabled;   // at start; Enable() switches on the rest
         bool checkable;
         QString hint;   // tooltip of the toolbar twin
