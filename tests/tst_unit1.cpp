@@ -116,6 +116,7 @@ private slots:
     void toolbarOrder();
     void enabling_data();
     void enabling();
+    void nudgePictures();
     void readout_data();
     void readout();
     void scroll_data();
@@ -519,6 +520,21 @@ void TestUnit1::enabling()
     // Once editing, always editing.
     mForm->Enable();
     QCOMPARE(state(), afterEnable);
+}
+
+void TestUnit1::nudgePictures()
+{
+    // By the time the arrows can be seen, each shows its own picture.
+    mForm->Enable();
+    QList<QImage> pictures;
+    for (const QString &name : {u"Yup"_s, u"Ydown"_s, u"Xrigt"_s, u"Xlift"_s}) {
+        auto *button = qobject_cast<QToolButton *>(child(name));
+        QVERIFY(button);
+        const QImage picture = button->icon().pixmap(16, 16).toImage();
+        QVERIFY2(!picture.isNull(), qPrintable(name));
+        QVERIFY2(!pictures.contains(picture), qPrintable(name));
+        pictures << picture;
+    }
 }
 
 void TestUnit1::readout_data()

@@ -142,7 +142,6 @@ void TestUnit3::texts()
     QCOMPARE(mAbout->windowTitle(), u"О программе"_s);
     QCOMPARE(mAbout->size(), QSize(256, 239));
     QCOMPARE(mAbout->minimumSize(), mAbout->maximumSize());
-    QVERIFY(!child<QLabel>(u"Image1"_s)->pixmap().isNull());
 
     auto *title = child<QLabel>(u"Label1"_s);
     QCOMPARE(title->text(), u"Mirolan"_s);
@@ -165,6 +164,7 @@ void TestUnit3::texts()
     // widths, and the eight lines need no scrolling.
     mAbout->show();
     QVERIFY(QTest::qWaitForWindowExposed(mAbout));
+    QVERIFY(!child<QLabel>(u"Image1"_s)->pixmap().isNull());
     QVERIFY(!memo->verticalScrollBar()->isVisible());
     for (const QString &name : {u"SiteLabel"_s, u"MailLabel"_s, u"Label2"_s}) {
         auto *link = child<QLabel>(name);

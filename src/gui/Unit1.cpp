@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include <new>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -283,19 +284,18 @@ void TForm1::createComponents()
     struct Nudge {
         QToolButton *TForm1::*button;
         QString name;
-        QString direction;
         QRect geometry;
         QString hint;
         void (TForm1::*handler)();
     };
     const Nudge nudges[] = {
-        {&TForm1::Yup, u"Yup"_s, u"up"_s, {26, 0, 26, 26}, u"Сдвинуть цифры вверх"_s,
+        {&TForm1::Yup, u"Yup"_s, {26, 0, 26, 26}, u"Сдвинуть цифры вверх"_s,
          &TForm1::YupClick},
-        {&TForm1::Ydown, u"Ydown"_s, u"down"_s, {26, 26, 26, 26}, u"Сдвинуть цифры вниз"_s,
+        {&TForm1::Ydown, u"Ydown"_s, {26, 26, 26, 26}, u"Сдвинуть цифры вниз"_s,
          &TForm1::YdownClick},
-        {&TForm1::Xrigt, u"Xrigt"_s, u"right"_s, {52, 13, 26, 26}, u"Сдвинуть цифры вправо"_s,
+        {&TForm1::Xrigt, u"Xrigt"_s, {52, 13, 26, 26}, u"Сдвинуть цифры вправо"_s,
          &TForm1::XrigtClick},
-        {&TForm1::Xlift, u"Xlift"_s, u"left"_s, {0, 13, 26, 26}, u"Сдвинуть цифры влево"_s,
+        {&TForm1::Xlift, u"Xlift"_s, {0, 13, 26, 26}, u"Сдвинуть цифры влево"_s,
          &TForm1::XliftClick},
     };
     for (const Nudge &nudge : nudges) {
@@ -303,8 +303,7 @@ void TForm1::createComponents()
         button->setObjectName(nudge.name);
         button->setGeometry(nudge.geometry);
         button->setToolTip(nudge.hint);
-        button->setIcon(arrow(nudge.direction));
-        button->setIconSize({16, 16});
+        button->setIconSize({16, 16});  // the pictures come with the editing state
         connect(button, &QToolButton::clicked, this,
                 [this, handler = nudge.handler] { guarded([&] { (this->*handler)(); }); });
         this->*nudge.button = button;
@@ -452,6 +451,17 @@ void TForm1::Enable()
     for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6})
         action->setEnabled(true);
     fitReadout();
+    drawNudges();
+}
+
+void TForm1::drawNudges()
+{
+    if (!Yup->icon().isNull())
+        return;
+    const std::pair<QToolButton *, QString> arrows[] = {
+        {Yup, u"up"_s}, {Ydown, u"down"_s}, {Xrigt, u"right"_s}, {Xlift, u"left"_s}};
+    for (const auto &[button, direction] : arrows)
+        button->setIcon(arrow(direction));
 }
 
 void TForm1::fitReadout()

@@ -110,6 +110,9 @@ private:
     // one. Done on entering the editing state, when the readout first matters:
     // resolving a narrowed font is a good part of start-up otherwise.
     void fitReadout();
+    // Gives the nudge arrows their pictures on entering the editing state, the
+    // first time they can be seen.
+    void drawNudges();
 
     // Copies the scratch window at the nudge offsets into the strip and redraws.
     void copyScratchToStrip();

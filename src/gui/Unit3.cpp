@@ -39,7 +39,6 @@ TForm3::TForm3(QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(5, 5, 32, 32);
-    Image1->setPixmap(QIcon(QStringLiteral(":/icons/Mirolan.svg")).pixmap(32, 32));
 
     Label1 = new QLabel(QStringLiteral("Mirolan"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -95,6 +94,8 @@ void TForm3::showCentred()
 
 void TForm3::showEvent(QShowEvent *event)
 {
+    if (Image1->pixmap().isNull())
+        Image1->setPixmap(QIcon(QStringLiteral(":/icons/Mirolan.svg")).pixmap(32, 32));
     Label2->setFont(fittedFont(font(), Label2->text(), Label2->contentsRect().width()));
     QDialog::showEvent(event);
 }

@@ -23,8 +23,9 @@ public slots:
     void Button1Click();
 
 protected:
-    // Fits the version line into its fixed width once the box is first shown,
-    // not at start-up: narrowing a font costs a font lookup.
+    // Draws the picture and fits the version line into its fixed width once
+    // the box is first shown, not at start-up: rendering and narrowing a font
+    // cost time the main window's first frame does not need.
     void showEvent(QShowEvent *event) override;
 
 private:
