@@ -658,12 +658,14 @@ void TestUnit1::guardShowsErrorAndGoesOn()
     file.close();
 
     QString title, text;
+    QFont font;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     {
         Answering answer([&](QWidget *window) {
             if (auto *message = qobject_cast<QMessageBox *>(window)) {
                 title = message->windowTitle();
                 text = message->text();
+                font = message->font();
                 icon = message->icon();
                 message->accept();
             } else if (auto *name = window->findChild<QLineEdit *>(u"fileNameEdit"_s)) {
@@ -677,6 +679,7 @@ void TestUnit1::guardShowsErrorAndGoesOn()
 
     QCOMPARE(title, u"Mirolan v1.0"_s);
     QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(font, mForm->font());  // the program's boxes speak in the window's font
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QVERIFY(mForm->isVisible());
     QVERIFY(!child(u"Ed"_s)->isVisible());

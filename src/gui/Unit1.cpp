@@ -178,7 +178,14 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(applicationTitle());
-    setFont(QFont(u"MS Sans Serif"_s, 8));
+    // The forms are laid out for this font. Made the application's as well, it
+    // is the font of every window, box and tooltip of the program, resolved
+    // once for all of them instead of once more for the desktop's default.
+    // (Before the event loop runs, Qt does not pass a new application font on
+    // to a window that exists already, this one.)
+    const QFont formFont(u"MS Sans Serif"_s, 8);
+    QApplication::setFont(formFont);
+    setFont(formFont);
 
     createComponents();
     createActions();
