@@ -368,7 +368,7 @@ void TestUnit1::commands()
     QCOMPARE(command->isCheckable(), checkable);
     QCOMPARE(command->isChecked(), false);
     QCOMPARE(command->isEnabled(), enabledAtStart);
-    // The picture came out of the resources and the SVG plugin drew it.
+    // The picture came out of the resources.
     QVERIFY(!command->icon().pixmap(16, 16).isNull());
 
     mForm->Enable();

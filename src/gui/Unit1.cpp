@@ -40,12 +40,12 @@ namespace {
 
 QIcon picture(int number)
 {
-    return QIcon(u":/icons/%1.svg"_s.arg(number));
+    return QIcon(u":/icons/%1.png"_s.arg(number));
 }
 
 QIcon arrow(const QString &direction)
 {
-    return QIcon(u":/icons/arrow-%1.svg"_s.arg(direction));
+    return QIcon(u":/icons/arrow-%1.png"_s.arg(direction));
 }
 
 // A toolbar separator of a fixed 8 pixels with the etched line of a flat bar.
@@ -324,7 +324,7 @@ void TForm1::createActions()
         QString name;
         QString caption;
         QKeySequence key;
-        int picture;    // number of the command picture, :/icons/<n>.svg
+        int picture;    // number of the command picture, :/icons/<n>.png
         bool enabled;   // at start; Enable() switches on the rest
         bool checkable;
         QString hint;   // tooltip of the toolbar twin
