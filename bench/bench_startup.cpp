@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QProcess>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -134,6 +135,8 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // The figures differ between platforms: say which one they were taken on.
+    std::printf("start-up measured on the %s platform\n", qPrintable(QGuiApplication::platformName()));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
