@@ -218,8 +218,9 @@ void SaveVsReadWriteSync(benchmark::State &state)
     const double save = bench::bestSeconds([&] { s.save(); }, 5);
     for (auto _ : state)
         s.save();
-    bench::reportRatio(state, "Save (read, encode, patch, safe write, sync) vs read + write + fdatasync", save,
-                       baseline, 1.3);
+    bench::reportRatio(state,
+                       "Save (encode, copy in the kernel, patch, safe write, sync) vs read + write + fdatasync",
+                       save, baseline, 1.3);
 }
 BENCHMARK(SaveVsReadWriteSync)->Iterations(1);
 

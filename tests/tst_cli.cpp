@@ -535,6 +535,14 @@ void TestCli::verification_data()
     PatchFontBlock(grown, EncodeFontBlock(strip));
     QTest::newRow("grown to the block's end") << grown << grown << QString();
     QTest::newRow("grown, then cut") << grown << grown.chopped(1) << u"байт, а должно быть"_s;
+    // The input as it was before the write: it ended inside the block.
+    const QByteArray cut = firmware(9).first(FontBlockOffset + 100);
+    QTest::newRow("input ended inside the block, grown") << cut << grown << QString();
+    QTest::newRow("input ended inside the block, not grown") << cut << cut << u"байт, а должно быть"_s;
+    QByteArray changedBefore = grown;
+    changedBefore[FontBlockOffset - 1] = char(changedBefore[FontBlockOffset - 1] ^ 1);
+    QTest::newRow("input ended inside the block, byte before it changed") << cut << changedBefore
+                                                                          << u"0x8CF5D4"_s;
 }
 
 void TestCli::verification()

@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "FileIo.h"
 #include "Fixtures.h"
+#include "FontBlock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -53,16 +56,42 @@ QString writeMessage(const QString &path, const QString &reason)
 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
 
+// How writePatchedCopy moves the bytes it copies.
+enum class Copy { InKernel, ThroughBuffer };
+
+// Turns both injected faults off again however a test ends.
+void resetFaults()
+{
+    io::testing::failWritesAfter(-1);
+    io::testing::refuseKernelCopy(false);
+}
+
+// Mounts a tmpfs of `size` on `root`, which is made; false when the test may
+// not, with the reason in `whyNot`.
+bool mountSmallDisk(const QString &root, const char *size, QString &whyNot)
+{
+    if (::geteuid() != 0) {
+        whyNot = QStringLiteral("a full disk needs a small tmpfs, and mounting one needs root");
+        return false;
+    }
+    if (!QDir().mkpath(root) || ::mount("tmpfs", qPrintable(root), "tmpfs", 0, size) != 0) {
+        whyNot = QStringLiteral("cannot mount a small tmpfs here (%1)").arg(qt_error_string(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Copy)
 
 class TestFileIo : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void cleanup() { io::testing::failWritesAfter(-1); }
+    void cleanup() { resetFaults(); }
 
     void roundTrip_data();
     void roundTrip();
@@ -72,6 +101,12 @@ private slots:
     void readFailure();
     void writeFailure_data();
     void writeFailure();
+    void patchedCopy_data();
+    void patchedCopy();
+    void patchedCopyFailure_data();
+    void patchedCopyFailure();
+    void inputShorterThanItsLength_data();
+    void inputShorterThanItsLength();
 };
 
 void TestFileIo::roundTrip_data()
@@ -245,6 +280,168 @@ void TestFileIo::writeFailure()
     const auto after = snapshot(root);
     QCOMPARE(after.keys(), before.keys());
     QVERIFY2(after == before, "a file changed");
+}
+
+void TestFileIo::patchedCopy_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<qint64>("length");  // of the input
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<bool>("inPlace");   // the input is the file replaced
+
+    const qint64 firmware = fixtures::firmwareImage().size();
+    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
+        const auto row = [copy](const char *name) -> QTestData & {
+            const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
+            return QTest::newRow((QByteArray(name) + how).constData()) << copy;
+        };
+        row("patched inside, in place") << firmware << mirolan::FontBlockOffset << true;
+        row("patched inside, into a new file") << firmware << mirolan::FontBlockOffset << false;
+        row("patched at the start") << firmware << qint64(0) << true;
+        row("input ends inside the patch: grows") << mirolan::FontBlockOffset + 10 << mirolan::FontBlockOffset
+                                                   << true;
+        row("input ends where the patch starts: appended") << mirolan::FontBlockOffset
+                                                            << mirolan::FontBlockOffset << false;
+    }
+}
+
+void TestFileIo::patchedCopy()
+{
+    QFETCH(Copy, copy);
+    QFETCH(qint64, length);
+    QFETCH(qint64, offset);
+    QFETCH(bool, inPlace);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("fw.bin"));
+    const QString target = inPlace ? source : dir.filePath(QStringLiteral("copy.bin"));
+    const QByteArray before = fixtures::firmwareImage(length);
+    writeRaw(source, before);
+    QByteArray patch(mirolan::BlockLength, Qt::Uninitialized);
+    for (qsizetype i = 0; i < patch.size(); ++i)  // unlike every byte it replaces
+        patch[i] = char(offset + i < length ? before[offset + i] ^ 0x5a : 0x5a);
+    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+
+    const std::unique_ptr<QFile> input = io::openForReading(source);
+    io::writePatchedCopy(*input, length, target, offset, patch);
+
+    QByteArray expected = before;
+    expected.resize(std::max(length, offset + patch.size()));
+    std::copy(patch.begin(), patch.end(), expected.begin() + offset);
+    QFile written(target);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll() == expected, "the copy is not the input with the patch");
+    // The input is still the old file, readable after the new one replaced it.
+    QVERIFY(io::mapFile(*input, length) == before);
+    QStringList files{QStringLiteral("fw.bin")};
+    if (!inPlace) {
+        files.prepend(QStringLiteral("copy.bin"));
+        QVERIFY(io::readWholeFile(source) == before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             files);
+}
+
+void TestFileIo::patchedCopyFailure_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<qint64>("failAfter");  // the injected failure, or -1
+    QTest::addColumn<QString>("reason");
+
+    const QString io = QStringLiteral("Input/output error");
+    const qint64 size = fixtures::firmwareImage().size();
+    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
+        const auto row = [copy](const char *name) -> QTestData & {
+            const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
+            return QTest::newRow((QByteArray(name) + how).constData()) << copy;
+        };
+        row("fails at the first byte") << Fault::FailsMidway << qint64(0) << io;
+        row("fails midway through the copy") << Fault::FailsMidway << qint64(3'000'000) << io;
+        row("fails in the patch") << Fault::FailsMidway << size + 100 << io;
+        row("full disk") << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+    }
+    QTest::newRow("target is a directory") << Copy::InKernel << Fault::Directory << qint64(-1)
+                                           << QStringLiteral("Filename refers to a directory");
+}
+
+// Each failure leaves every file as it was, with no temporary file beside it,
+// and names the file written and the first failure's reason.
+void TestFileIo::patchedCopyFailure()
+{
+    QFETCH(Copy, copy);
+    QFETCH(Fault, fault);
+    QFETCH(qint64, failAfter);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString root = dir.path();
+    if (fault == Fault::FullDisk) {
+        // Room for the firmware but not for a second copy beside it.
+        root = dir.filePath(QStringLiteral("small"));
+        QString whyNot;
+        if (!mountSmallDisk(root, "size=12m", whyNot))
+            QSKIP(qPrintable(whyNot));
+    }
+    auto unmount = qScopeGuard([&] {
+        if (fault == Fault::FullDisk)
+            ::umount(qPrintable(root));
+    });
+    const QString source = root + QStringLiteral("/fw.bin");
+    writeRaw(source, fixtures::firmwareImage());
+    QString target = source;
+    if (fault == Fault::Directory) {
+        target = root + QStringLiteral("/dir");
+        QVERIFY(QDir(root).mkdir(QStringLiteral("dir")));
+    }
+    io::testing::failWritesAfter(failAfter);
+    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+
+    const auto before = snapshot(root);
+    try {
+        const std::unique_ptr<QFile> input = io::openForReading(source);
+        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
+                             QByteArray(mirolan::BlockLength, 'x'));
+        QFAIL("a write that cannot succeed reported success");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), writeMessage(target, reason));
+    }
+    const auto after = snapshot(root);
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY2(after == before, "a file changed");
+}
+
+void TestFileIo::inputShorterThanItsLength_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::newRow("in the kernel") << Copy::InKernel;
+    QTest::newRow("through a buffer") << Copy::ThroughBuffer;
+}
+
+// A file that shrank after its length was taken is an input that cannot be
+// read, not a shorter copy.
+void TestFileIo::inputShorterThanItsLength()
+{
+    QFETCH(Copy, copy);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("fw.bin"));
+    const QString target = dir.filePath(QStringLiteral("copy.bin"));
+    writeRaw(source, fixtures::firmwareImage());
+    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+
+    const auto before = snapshot(dir.path());
+    try {
+        const std::unique_ptr<QFile> input = io::openForReading(source);
+        io::writePatchedCopy(*input, input->size() + 1, target, 0, "x");
+        QFAIL("a copy shorter than its input reported success");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Не удалось прочитать файл %1: файл стал короче, пока его читали")
+                                  .arg(QDir::toNativeSeparators(source)));
+    }
+    QVERIFY(snapshot(dir.path()) == before);
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

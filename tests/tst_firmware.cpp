@@ -2,6 +2,7 @@
 // block changes, and files too short for it are refused.
 
 #include "Error.h"
+#include "FileIo.h"
 #include "Firmware.h"
 #include "Fixtures.h"
 #include "FontBlock.h"
@@ -66,6 +67,8 @@ private slots:
     void saveToShortTarget();
     void saveRefused_data();
     void saveRefused();
+    void patchInput_data();
+    void patchInput();
 
 private:
     QTemporaryDir mDir;
@@ -91,6 +94,10 @@ void TestFirmware::readFirmware()
     const QString path = mDir.filePath(QStringLiteral("read.bin"));
     const QByteArray image = fixtures::firmwareImage(size);
     writeRaw(path, image);
+    const QString refusal = QStringLiteral("Не удалось открыть файл %1: файл слишком короткий для блока "
+                                           "глифов: %2 байт, нужно не меньше 9238702")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(size);
 
     try {
         const QByteArray read = io::readFirmware(path);
@@ -98,10 +105,15 @@ void TestFirmware::readFirmware()
         QCOMPARE(read, image);
     } catch (const Error &e) {
         QVERIFY2(!accepted, qPrintable(e.message()));
-        QCOMPARE(e.message(), QStringLiteral("Не удалось открыть файл %1: файл слишком короткий для блока "
-                                             "глифов: %2 байт, нужно не меньше 9238702")
-                                  .arg(QDir::toNativeSeparators(path))
-                                  .arg(size));
+        QCOMPARE(e.message(), refusal);
+    }
+    // Checked without reading it: the same verdict in the same words.
+    try {
+        io::checkFirmware(path);
+        QVERIFY2(accepted, "a file too short for the glyph block passed the check");
+    } catch (const Error &e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.message(), refusal);
     }
 }
 
@@ -263,6 +275,49 @@ void TestFirmware::saveRefused()
         QVERIFY(readRaw(target) == fixtures::firmwareImage(targetSize));
     if (sourceSize >= 0)
         QVERIFY(readRaw(source) == fixtures::firmwareImage(sourceSize));
+}
+
+void TestFirmware::patchInput_data()
+{
+    QTest::addColumn<bool>("inPlace");     // the target is the source
+    QTest::addColumn<qsizetype>("target");  // the size of an existing target, or -1
+
+    QTest::newRow("in place") << true << qsizetype(-1);
+    QTest::newRow("a new target: copied from the source") << false << qsizetype(-1);
+    QTest::newRow("an existing target") << false << FontBlockEnd + 100;
+    QTest::newRow("an existing target ending inside the block") << false << FontBlockOffset + 7;
+}
+
+// What a write returns is the file its bytes came from, as it was: readable
+// even once the new file has replaced it.
+void TestFirmware::patchInput()
+{
+    QFETCH(bool, inPlace);
+    QFETCH(qsizetype, target);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString sourcePath = dir.filePath(QStringLiteral("source.bin"));
+    const QString targetPath = inPlace ? sourcePath : dir.filePath(QStringLiteral("target.bin"));
+    const QByteArray source = glyphFirmware();
+    writeRaw(sourcePath, source);
+    QByteArray old = source;
+    if (target >= 0) {
+        old = fixtures::firmwareImage(target);
+        for (char &byte : old)
+            byte = char(~byte);  // unlike the source in every byte
+        writeRaw(targetPath, old);
+    }
+    const QByteArray block = EncodeFontBlock(newStrip());
+
+    const io::PatchInput input = io::writeFontBlock(targetPath, block, sourcePath);
+
+    QVERIFY(input.file && input.file->isOpen());
+    QCOMPARE(input.length, old.size());
+    QVERIFY2(io::mapFile(*input.file, input.length) == old, "the input is not the file the bytes came from");
+    QByteArray expected = old;
+    PatchFontBlock(expected, block);
+    QVERIFY(readRaw(targetPath) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestFirmware)

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <span>
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,29 +90,26 @@ QString digitList(const QList<int> &digits)
 void import(const QStringList &files, const QString &output)
 {
     const QString &firmware = files[0];
-    QByteArray image = io::readFirmware(firmware);
+    io::checkFirmware(firmware);
     const QImage strip = pictureStrip(files[1]);
 
     // An existing OUTPUT is patched as Save As patches it; a new one starts as
-    // a copy of FIRMWARE. The bytes patched are the bytes verified against, so
-    // the file is read once.
+    // a copy of FIRMWARE.
     const QString target = output.isEmpty() ? firmware : output;
-    if (target != firmware && QFileInfo::exists(target))
-        image = io::readWholeFile(target);
-    const QByteArray oldBlock = image.mid(FontBlockOffset, BlockLength);
-    try {
-        PatchFontBlock(image, EncodeFontBlock(strip));
-    } catch (const Error &error) {
-        throw Error::aboutFile(u"Не удалось записать файл"_s, target, error.message());
-    }
-    io::writeWholeFile(target, image);
+    const io::PatchInput input = io::writeFontBlock(target, EncodeFontBlock(strip), firmware);
 
-    const QByteArray written = io::readWholeFile(target);
-    if (const QString reason = patchMismatchReason(image, written, strip); !reason.isEmpty())
+    // The file on disk now against the bytes it was made from, which the input
+    // still holds even where the new file replaced it; both mapped, not read.
+    const QByteArrayView before = io::mapFile(*input.file, input.length);
+    const std::unique_ptr<QFile> writtenFile = io::openForReading(target);
+    const QByteArrayView written = io::mapFile(*writtenFile, writtenFile->size());
+    if (const QString reason = patchMismatchReason(before, written, strip); !reason.isEmpty())
         throw Error::aboutFile(u"Записанный файл не прошёл проверку:"_s, target, reason);
 
-    const PatchChanges changes =
-        blockChanges(oldBlock, QByteArrayView(written).sliced(FontBlockOffset, BlockLength));
+    // The input's block as far as it reached: an input ending inside it grew.
+    const QByteArrayView oldBlock =
+        before.sliced(FontBlockOffset, std::min(BlockLength, before.size() - FontBlockOffset));
+    const PatchChanges changes = blockChanges(oldBlock, written.sliced(FontBlockOffset, BlockLength));
     const QString glyphs = changes.digits.isEmpty()
                                ? u"глифы не изменились"_s
                                : u"изменены глифы цифр %1"_s.arg(digitList(changes.digits));

@@ -33,15 +33,16 @@ QByteArrayView glyphBitmap(QByteArrayView block, int k)
 
 } // namespace
 
-QString patchMismatchReason(QByteArrayView intended, QByteArrayView written, const QImage &strip)
+QString patchMismatchReason(QByteArrayView input, QByteArrayView written, const QImage &strip)
 {
-    Q_ASSERT(intended.size() >= FontBlockEnd);
-    const qsizetype size = intended.size();
+    Q_ASSERT(input.size() >= FontBlockOffset);
+    const qsizetype size = std::max(input.size(), FontBlockEnd);
     if (written.size() != size)
         return QStringLiteral("в файле %1 байт, а должно быть %2").arg(written.size()).arg(size);
 
-    const qsizetype head = firstDifference(intended, written, 0, FontBlockOffset);
-    const qsizetype tail = firstDifference(intended, written, FontBlockEnd, size);
+    const qsizetype head = firstDifference(input, written, 0, FontBlockOffset);
+    // Where `input` ended inside the block, nothing of it lies beyond.
+    const qsizetype tail = size > FontBlockEnd ? firstDifference(input, written, FontBlockEnd, size) : size;
     if (head != FontBlockOffset || tail != size) {
         return QStringLiteral("байт %1 вне блока глифов изменился")
             .arg(hexOffset(head != FontBlockOffset ? head : tail));

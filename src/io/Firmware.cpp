@@ -8,28 +8,58 @@
 
 namespace mirolan::io {
 
+namespace {
+
+Error tooShortToOpen(const QString &path, qint64 size)
+{
+    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, shortImageReason(size));
+}
+
+// The words PatchFontBlock refuses such an image with.
+Error tooShortToPatch(const QString &path, qint64 size)
+{
+    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path,
+                            QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
+                                .arg(size)
+                                .arg(FontBlockOffset));
+}
+
+} // namespace
+
 QByteArray readFirmware(const QString &path)
 {
     QByteArray image = readWholeFile(path);
-    if (const QString reason = shortImageReason(image.size()); !reason.isEmpty())
-        throw Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
+    if (image.size() < FontBlockEnd)
+        throw tooShortToOpen(path, image.size());
     return image;
+}
+
+void checkFirmware(const QString &path)
+{
+    if (const qint64 size = openForReading(path)->size(); size < FontBlockEnd)
+        throw tooShortToOpen(path, size);
+}
+
+PatchInput writeFontBlock(const QString &target, QByteArrayView block, const QString &source)
+{
+    Q_ASSERT(block.size() == BlockLength);
+    // An existing target is patched as it is; a new one is a copy of the open
+    // firmware, which must hold the block as when it was opened.
+    const bool existing = QFileInfo::exists(target);
+    PatchInput input{openForReading(existing ? target : source), 0};
+    input.length = input.file->size();
+    if (existing && input.length < FontBlockOffset)
+        throw tooShortToPatch(target, input.length);
+    if (!existing && input.length < FontBlockEnd)
+        throw tooShortToOpen(source, input.length);
+
+    writePatchedCopy(*input.file, input.length, target, FontBlockOffset, block);
+    return input;
 }
 
 void saveFirmware(const QString &target, const QImage &strip, const QString &source)
 {
-    const QByteArray block = EncodeFontBlock(strip);
-
-    // A new target is a copy of the open firmware; that one must hold the block
-    // as when it was opened.
-    QByteArray image = QFileInfo::exists(target) ? readWholeFile(target) : readFirmware(source);
-    // `image` is its only owner, so the patch writes in place without a copy.
-    try {
-        PatchFontBlock(image, block);
-    } catch (const Error &e) {
-        throw Error::aboutFile(QStringLiteral("Не удалось записать файл"), target, e.message());
-    }
-    writeWholeFile(target, image);
+    writeFontBlock(target, EncodeFontBlock(strip), source);
 }
 
 } // namespace mirolan::io
