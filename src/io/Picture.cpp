@@ -98,6 +98,13 @@ QImage loadPicture(const QString &path)
     // that of the bytes Qt reads.
     const BmpHeader bmp = readBmpHeader(file.peek(64));
     QImageReader reader(&file);
+    // A BMP goes to Qt's own BMP reader directly: told to find a reader by the
+    // content, Qt loads every image format plugin first, which costs a run of
+    // the command-line tool more than the picture itself.
+    if (bmp.size.isValid()) {
+        reader.setFormat("bmp");
+        reader.setAutoDetectImageFormat(false);
+    }
     if (!reader.canRead())
         throw loadError(path, QStringLiteral("это не рисунок или его формат не поддерживается"));
     const QSize size = bmp.size.isValid() ? bmp.size : reader.size();
