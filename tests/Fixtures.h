@@ -1,10 +1,17 @@
 #pragma once
 
-// Firmware images of the real size with known bytes, made by the tests.
+// Firmware images of the real size with known bytes, pictures, and the files
+// the tests make of them.
 
 #include "FontBlock.h"
+#include "GlyphStrip.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QRandomGenerator>
 
 namespace fixtures {
@@ -32,6 +39,57 @@ inline void fillRandomGlyphs(QByteArray &image, quint32 seed)
 inline qsizetype recordByte(int glyph, qsizetype byte)
 {
     return mirolan::FontBlockOffset + glyph * mirolan::GlyphStride + byte;
+}
+
+// Black where a diagonal pattern falls, white elsewhere: every row differs, so
+// a row read from the wrong place shows.
+inline QImage patternPicture(int width, int height)
+{
+    QImage picture(width, height, mirolan::PixelFormat);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 || x == y ? mirolan::Ink : mirolan::Background);
+    return picture;
+}
+
+// Whether the whole of `bytes` went into a new file at `path`.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline bool writeBmp(const QString &path, const QImage &picture)
+{
+    return picture.save(path, "BMP");
+}
+
+// The bytes of the file at `path`; none when it cannot be read.
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry under a directory: a file's bytes, or a marker for a directory,
+// so a changed, added or removed file (a left-over temporary one too) shows.
+inline QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString key = QDir(root).relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            entries.insert(key, QByteArrayLiteral("<directory>"));
+        } else {
+            QFile file(info.filePath());
+            entries.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                               : QByteArrayLiteral("<unreadable>"));
+        }
+    }
+    return entries;
 }
 
 } // namespace fixtures

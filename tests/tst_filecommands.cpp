@@ -5,21 +5,15 @@
 #include "FileIo.h"
 #include "FontBlock.h"
 #include "GlyphStrip.h"
+#include "ModalAnswers.h"
 #include "Unit1.h"
 
 #include <QtTest>
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
-#include <QDirIterator>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,163 +23,16 @@
 using namespace mirolan;
 using namespace Qt::StringLiterals;
 
+using fixtures::readFile;
+using fixtures::snapshot;
+using fixtures::writeFile;
+using modal::acknowledge;
+using modal::chooseFile;
+using modal::press;
+
 namespace {
 
 const QString AppCaption = u"Mirolan v1.0"_s;
-
-// What a modal window showed while a command ran.
-struct Modal
-{
-    bool fileDialog = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-};
-
-// Answers the modal windows a command opens, in order, and records each. A
-// window nobody expected is recorded and closed, so a test fails instead of
-// hanging; so is one that does not go away after its answer.
-class ModalScript : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *)>;
-
-    explicit ModalScript(QList<Answer> answers) : mAnswers(std::move(answers))
-    {
-        mTimer.setInterval(10);
-        connect(&mTimer, &QTimer::timeout, this, &ModalScript::poll);
-        mTimer.start();
-    }
-
-    const QList<Modal> &seen() const { return mSeen; }
-    qsizetype unanswered() const { return mAnswers.size(); }
-    const QStringList &troubles() const { return mTroubles; }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            mCurrent = nullptr;
-            return;
-        }
-        if (modal == mCurrent) {
-            if (mWaiting.elapsed() > 3000) {
-                mTroubles << u"stuck: "_s + modal->windowTitle();
-                close(modal);
-            }
-            return;
-        }
-        mCurrent = modal;
-        mWaiting.start();
-
-        // Qt's own overwrite question of a save dialog belongs to its answer.
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (box && qobject_cast<QFileDialog *>(box->parentWidget())) {
-            box->button(QMessageBox::Yes)->click();
-            return;
-        }
-
-        Modal record;
-        record.fileDialog = qobject_cast<QFileDialog *>(modal) != nullptr;
-        record.title = modal->windowTitle();
-        if (box) {
-            record.text = box->text();
-            record.icon = box->icon();
-            record.buttons = box->standardButtons();
-        }
-        mSeen.append(record);
-
-        if (mAnswers.isEmpty()) {
-            mTroubles << u"unexpected: "_s + record.title + u' ' + record.text;
-            close(modal);
-            return;
-        }
-        mAnswers.takeFirst()(modal);
-    }
-
-    static void close(QWidget *modal)
-    {
-        if (auto *box = qobject_cast<QMessageBox *>(modal); box && !box->buttons().isEmpty())
-            box->buttons().constFirst()->click();
-        else if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
-    }
-
-    QList<Answer> mAnswers;
-    QList<Modal> mSeen;
-    QStringList mTroubles;
-    QTimer mTimer;
-    QWidget *mCurrent = nullptr;
-    QElapsedTimer mWaiting;
-};
-
-ModalScript::Answer chooseFile(const QString &name)
-{
-    return [name](QWidget *modal) {
-        auto *edit = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
-        QVERIFY(edit);
-        edit->setText(name);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-}
-
-ModalScript::Answer cancelDialog()
-{
-    return [](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); };
-}
-
-ModalScript::Answer press(QMessageBox::StandardButton which)
-{
-    return [which](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box && box->button(which));
-        box->button(which)->click();
-    };
-}
-
-ModalScript::Answer acknowledge()
-{
-    return [](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box && !box->buttons().isEmpty());
-        box->buttons().constFirst()->click();
-    };
-}
-
-// Every entry under a directory: a file's bytes, or a marker for a directory,
-// so a changed, added or removed file (a left-over temporary one too) shows.
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        const QString key = QDir(root).relativeFilePath(info.filePath());
-        if (info.isDir()) {
-            entries.insert(key, QByteArrayLiteral("<directory>"));
-        } else {
-            QFile file(info.filePath());
-            entries.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll()
-                                                               : QByteArrayLiteral("<unreadable>"));
-        }
-    }
-    return entries;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A firmware image whose glyphs and width bytes are all distinct from what a
 // save writes, so every byte a save touches shows in a comparison.
@@ -287,7 +134,7 @@ private:
         return mWindow->findChild<QAction *>(QString::fromLatin1(name));
     }
     // Triggers an action while `answers` handle its modal windows.
-    QList<Modal> run(const char *actionName, QList<ModalScript::Answer> answers);
+    QList<modal::Shown> run(const char *actionName, QList<modal::Answer> answers);
     void open(const QString &file) { run("N4", {chooseFile(file)}); }
 
     std::optional<QTemporaryDir> mDir;
@@ -309,7 +156,7 @@ void TestFileCommands::cleanup()
     mDir.reset();
 }
 
-QList<Modal> TestFileCommands::run(const char *actionName, QList<ModalScript::Answer> answers)
+QList<modal::Shown> TestFileCommands::run(const char *actionName, QList<modal::Answer> answers)
 {
     QAction *command = action(actionName);
     if (!command) {
@@ -317,15 +164,7 @@ QList<Modal> TestFileCommands::run(const char *actionName, QList<ModalScript::An
                      __FILE__, __LINE__);
         return {};
     }
-    ModalScript script(std::move(answers));
-    command->trigger();
-    if (!script.troubles().isEmpty() || script.unanswered() != 0) {
-        QTest::qFail(qPrintable(QString::fromLatin1(actionName) + u": %1 unanswered; "_s
-                                    .arg(script.unanswered())
-                                + script.troubles().join(u"; ")),
-                     __FILE__, __LINE__);
-    }
-    return script.seen();
+    return modal::run(command, std::move(answers));
 }
 
 // Which file Save asks about and writes, and what the caption says after.
@@ -366,12 +205,12 @@ void TestFileCommands::names()
     open(path(opened));
     QCOMPARE(mWindow->windowTitle(), AppCaption);  // opening names no file
     if (!saveAs.isEmpty()) {
-        const QList<Modal> seen = run("N6", {chooseFile(path(saveAs))});
+        const QList<modal::Shown> seen = run("N6", {chooseFile(path(saveAs))});
         QCOMPARE(seen.size(), 1);
         QVERIFY(seen[0].fileDialog);
     }
     if (save) {
-        const QList<Modal> seen = run("N5", {press(QMessageBox::Yes)});
+        const QList<modal::Shown> seen = run("N5", {press(QMessageBox::Yes)});
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].title, u"Сохранить"_s);
         QCOMPARE(seen[0].text, u"Сохранить в "_s + QDir::toNativeSeparators(path(opened)));
@@ -504,7 +343,7 @@ void TestFileCommands::failures()
     }
 
     std::optional<WriteFailure> failure;
-    QList<ModalScript::Answer> answers;
+    QList<modal::Answer> answers;
     const char *command = "N5";
     switch (fault) {
     case Fault::TargetIsDirectory:
@@ -547,10 +386,10 @@ void TestFileCommands::failures()
     const QImage zoom = mWindow->zoomImage();
 
     answers.append(acknowledge());
-    const QList<Modal> seen = run(command, answers);
+    const QList<modal::Shown> seen = run(command, answers);
 
     QVERIFY(!seen.isEmpty());
-    const Modal &error = seen.constLast();
+    const modal::Shown &error = seen.constLast();
     QCOMPARE(error.title, AppCaption);
     QCOMPARE(error.icon, QMessageBox::Critical);
     QVERIFY2(error.text.contains(QDir::toNativeSeparators(root + u'/' + named)), qPrintable(error.text));
@@ -570,7 +409,7 @@ void TestFileCommands::refusedFirstOpenKeepsStartState()
     QVERIFY(writeFile(path(u"short.bin"_s), fixtures::firmwareImage(FontBlockEnd - 1)));
     const QImage strip = mWindow->strip();
 
-    const QList<Modal> seen = run("N4", {chooseFile(path(u"short.bin"_s)), acknowledge()});
+    const QList<modal::Shown> seen = run("N4", {chooseFile(path(u"short.bin"_s)), acknowledge()});
 
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[1].icon, QMessageBox::Critical);
@@ -610,8 +449,8 @@ void TestFileCommands::cancelChangesNothing()
     const QString current = mWindow->currentFile();
     const bool enabled = action("N5")->isEnabled();
 
-    const QList<Modal> seen =
-        run(command.constData(), {question ? press(QMessageBox::No) : cancelDialog()});
+    const QList<modal::Shown> seen =
+        run(command.constData(), {question ? press(QMessageBox::No) : modal::cancel()});
 
     QCOMPARE(seen.size(), 1);
     QCOMPARE(snapshot(mDir->path()), files);
@@ -627,9 +466,9 @@ void TestFileCommands::cancelledOpenKeepsCurrentFile()
     QVERIFY(writeFile(path(u"A.bin"_s), original));
     QVERIFY(writeFile(path(u"B.bin"_s), firmware(10)));
     open(path(u"A.bin"_s));
-    run("N4", {cancelDialog()});
+    run("N4", {modal::cancel()});
 
-    const QList<Modal> seen = run("N5", {press(QMessageBox::Yes)});
+    const QList<modal::Shown> seen = run("N5", {press(QMessageBox::Yes)});
 
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, u"Сохранить в "_s + QDir::toNativeSeparators(path(u"A.bin"_s)));

@@ -2,7 +2,9 @@
 // presses on the zoomed view, Clear all, the digits of a system font with their
 // nudges, and BMP import and export through the window's dialogs.
 
+#include "Fixtures.h"
 #include "GlyphStrip.h"
+#include "ModalAnswers.h"
 #include "Unit1.h"
 #include "ZoomView.h"
 
@@ -11,56 +13,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QImageWriter>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 using namespace mirolan;
+using fixtures::patternPicture;
 
 namespace {
-
-// Answers the next modal window of type T, once it shows, with `answer`. It
-// gives up after a few seconds, so a dialog that never comes fails the test
-// through its check instead of answering a later one.
-template <class T>
-void whenModal(std::function<void(T *)> answer)
-{
-    auto *timer = new QTimer;
-    auto *waited = new QElapsedTimer;
-    waited->start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, answer] {
-        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!modal && waited->elapsed() < 5000)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete waited;
-        if (modal)
-            answer(modal);
-    });
-    timer->start(10);
-}
-
-void acceptFile(const QString &path)
-{
-    whenModal<QFileDialog>([path](QFileDialog *dialog) {
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
 
 // A font of digits 18 pixels wide, each landing in its own glyph cell, or the
 // reason there is none here.
@@ -89,30 +55,6 @@ std::optional<QFont> cellWideFont(QString *reason)
         return std::nullopt;
     }
     return font;
-}
-
-QImage patternPicture(int width, int height)
-{
-    QImage picture(width, height, PixelFormat);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 || x == y ? Ink : Background);
-    return picture;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
-}
-
-QString writeBmp(const QString &path, const QImage &picture)
-{
-    if (!picture.save(path, "BMP"))
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
 }
 
 // The strip the window should show when the scratch window at (sx, sy) is
@@ -166,8 +108,12 @@ private:
     QWidget *widget(const char *name) const;
     bool drivShown() const { return !widget("driv")->isHidden(); }
     void press(Qt::MouseButton button, QPoint at) { QTest::mouseClick(widget("Zoom"), button, {}, at); }
-    void chooseFont(const QFont &font);
-    void showError(QString *text);
+    // Triggers an action while `answers` handle its modal windows.
+    QList<modal::Shown> run(const char *name, QList<modal::Answer> answers)
+    {
+        return modal::run(action(name), std::move(answers));
+    }
+    void chooseFont(const QFont &font) { run("font2", {modal::chooseFont(font)}); }
     // Digits nudged one pixel right, the nudge buttons shown.
     void prepareEditedStrip();
 
@@ -204,23 +150,6 @@ QWidget *TestTools::widget(const char *name) const
     if (!found)
         qFatal("no widget %s", name);
     return found;
-}
-
-void TestTools::chooseFont(const QFont &font)
-{
-    whenModal<QFontDialog>([font](QFontDialog *dialog) {
-        dialog->setCurrentFont(font);
-        dialog->accept();
-    });
-    action("font2")->trigger();
-}
-
-void TestTools::showError(QString *text)
-{
-    whenModal<QMessageBox>([text](QMessageBox *box) {
-        *text = box->windowTitle() + u'|' + box->text();
-        box->accept();
-    });
 }
 
 void TestTools::prepareEditedStrip()
@@ -455,11 +384,10 @@ void TestTools::fontCancelChangesNothing()
     const QImage scratch = mForm->scratch();
 
     QFont offered;
-    whenModal<QFontDialog>([&offered](QFontDialog *dialog) {
+    run("font2", {modal::as<QFontDialog>([&offered](QFontDialog *dialog) {
         offered = dialog->currentFont();
         dialog->reject();
-    });
-    action("font2")->trigger();
+    })});
 
     QCOMPARE(offered.family(), QFontInfo(font).family());
     QCOMPARE(offered.bold(), true);
@@ -476,8 +404,9 @@ void TestTools::fontAfterSmallImport()
     chooseFont(font);
     const QImage fresh = mForm->strip();
 
-    acceptFile(writeBmp(mDir->filePath(QStringLiteral("small.bmp")), patternPicture(30, 10)));
-    action("imp2")->trigger();
+    const QString small = mDir->filePath(QStringLiteral("small.bmp"));
+    QVERIFY(fixtures::writeBmp(small, patternPicture(30, 10)));
+    run("imp2", {modal::chooseFile(small)});
     QCOMPARE(mForm->scratch().size(), QSize(30, 10));
     QCOMPARE(widget("fontimag")->size(), QSize(30, 10));
 
@@ -493,14 +422,12 @@ void TestTools::exportThenImport()
     const QImage edited = mForm->strip();
 
     const QString path = mDir->filePath(QStringLiteral("glyphs.bmp"));
-    acceptFile(path);
-    action("exp2")->trigger();
+    run("exp2", {modal::chooseFile(path)});
     QVERIFY(QFileInfo(path).isFile());
 
     action("clearall")->trigger();
     widget("driv")->show();
-    acceptFile(path);
-    action("imp2")->trigger();
+    run("imp2", {modal::chooseFile(path)});
     QCOMPARE(mForm->strip(), edited);
     QVERIFY(!drivShown());
     QImage zoom;
@@ -525,11 +452,10 @@ void TestTools::exportNames()
     QFETCH(QString, written);
     QFETCH(bool, alreadyThere);
     if (alreadyThere)
-        writeFile(mDir->filePath(written), QByteArray(70000, 'o'));
+        QVERIFY(fixtures::writeFile(mDir->filePath(written), QByteArray(70000, 'o')));
     prepareEditedStrip();
 
-    acceptFile(mDir->filePath(typed));
-    action("exp2")->trigger();
+    run("exp2", {modal::chooseFile(mDir->filePath(typed))});
 
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList{written});
     const QImage back(mDir->filePath(written), "BMP");
@@ -550,8 +476,9 @@ void TestTools::importSizes()
     QFETCH(QSize, size);
     prepareEditedStrip();
     const QImage picture = patternPicture(size.width(), size.height());
-    acceptFile(writeBmp(mDir->filePath(QStringLiteral("picture.bmp")), picture));
-    action("imp2")->trigger();
+    const QString path = mDir->filePath(QStringLiteral("picture.bmp"));
+    QVERIFY(fixtures::writeBmp(path, picture));
+    run("imp2", {modal::chooseFile(path)});
 
     QCOMPARE(mForm->scratch(), picture);
     QCOMPARE(widget("fontimag")->size(), size);
@@ -566,8 +493,7 @@ void TestTools::importCancelChangesNothing()
 {
     prepareEditedStrip();
     const QImage strip = mForm->strip();
-    whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
-    action("imp2")->trigger();
+    run("imp2", {modal::cancel()});
     QCOMPARE(mForm->strip(), strip);
     QVERIFY(drivShown());
 }
@@ -598,11 +524,11 @@ void TestTools::importRefused()
     const QImage strip = mForm->strip();
     const QImage scratch = mForm->scratch();
 
-    const QString path = writeFile(mDir->filePath(QStringLiteral("bad.bmp")), bytes);
-    acceptFile(path);
-    QString error;
-    showError(&error);
-    action("imp2")->trigger();
+    const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
+    QVERIFY(fixtures::writeFile(path, bytes));
+    const QList<modal::Shown> shown = run("imp2", {modal::chooseFile(path), modal::acknowledge()});
+    const QString error = shown.isEmpty() ? QString()
+                                          : shown.constLast().title + u'|' + shown.constLast().text;
 
     QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
