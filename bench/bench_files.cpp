@@ -136,8 +136,11 @@ qint64 statusKiB(const char *field)
 // heap would then hand out pages that are already resident and hide them);
 // `work` runs once first, because a forked child maps the code of the shared
 // libraries lazily and would count each page of it the work calls; then the
-// kernel's high-water mark is reset and `work` runs again. File pages in the
-// system's cache are not resident in the process and do not count.
+// kernel's high-water mark is reset and `work` runs again. The heap is not
+// trimmed in between: a trim gives the free pages inside the heap back to the
+// kernel, and the second run's few small blocks then fault scattered ones in
+// again, some 100 KiB that follow the heap's layout, not the work. File pages
+// in the system's cache are not resident in the process and do not count.
 qint64 peakAbove(const std::function<void()> &work)
 {
     int channel[2];
@@ -149,7 +152,6 @@ qint64 peakAbove(const std::function<void()> &work)
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         mallopt(M_TRIM_THRESHOLD, 128 * 1024);
         work();
-        malloc_trim(0);
         qint64 peak = -1;
         if (FILE *reset = std::fopen("/proc/self/clear_refs", "w")) {
             const bool resetOk = std::fputs("5", reset) >= 0;
