@@ -2,19 +2,20 @@
 // with its menus and toolbar twins, the two enabling states, the cursor readout,
 // the scroll bar, Help, and the one error path every command runs through.
 
+#include "Fixtures.h"
+#include "ModalAnswers.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "UrlCatcher.h"
 #include "ZoomView.h"
 
 #include <QtTest>
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,75 +23,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
-#include <functional>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// While it lives, passes every modal window that opens to `answer`, or turns
-// it down when there is none. A window still up three seconds after it was
-// answered is closed, so a test fails instead of hanging.
-class Answering : public QObject
-{
-public:
-    explicit Answering(std::function<void(QWidget *)> answer = {}) : mAnswer(std::move(answer))
-    {
-        mTimer.setInterval(10);
-        connect(&mTimer, &QTimer::timeout, this, &Answering::poll);
-        mTimer.start();
-    }
-
-private:
-    static void turnDown(QWidget *window)
-    {
-        if (auto *dialog = qobject_cast<QDialog *>(window))
-            dialog->reject();
-        else
-            window->close();
-    }
-
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (modal != mLast) {
-            mLast = modal;
-            mSince.start();
-            if (mAnswer)
-                mAnswer(modal);
-            else
-                turnDown(modal);
-        } else if (mSince.elapsed() > 3000) {
-            qWarning("closing a modal window left open: %s", qPrintable(modal->objectName()));
-            turnDown(modal);
-        }
-    }
-
-    std::function<void(QWidget *)> mAnswer;
-    QTimer mTimer;
-    QPointer<QWidget> mLast;
-    QElapsedTimer mSince;
-};
-
-// Records what the system was asked to open, by scheme.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
-} // namespace
 
 class TestUnit1 : public QObject
 {
@@ -227,11 +163,8 @@ void TestUnit1::dialogs()
     mForm->Enable();
     QList<QPointer<QWidget>> shown;
     for (int round = 0; round < 2; ++round) {
-        Answering answer([&](QWidget *window) {
-            shown << window;
-            qobject_cast<QDialog *>(window)->reject();
-        });
-        action(command)->trigger();
+        for (const modal::Shown &window : modal::run(action(command), {modal::cancel()}))
+            shown << window.window;
     }
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[0] && shown[0] == shown[1]);
@@ -270,9 +203,7 @@ void TestUnit1::preview()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"glyphs.bmp"_s);
     if (format.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a picture");
+        QVERIFY(fixtures::writeFile(path, "not a picture"));
     } else {
         QVERIFY(mForm->strip().save(path, format.constData()));
     }
@@ -280,18 +211,14 @@ void TestUnit1::preview()
     mForm->Enable();
     QString tip, text;
     bool pixmap = false;
-    {
-        Answering answer([&](QWidget *window) {
-            auto *dialog = qobject_cast<QFileDialog *>(window);
-            auto *label = dialog->findChild<QLabel *>(u"preview"_s);
-            emit dialog->currentChanged(path);
-            tip = label->toolTip();
-            text = label->text();
-            pixmap = !label->pixmap().isNull();
-            dialog->reject();
-        });
-        action(u"imp2"_s)->trigger();
-    }
+    modal::run(action(u"imp2"_s), {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+        auto *label = dialog->findChild<QLabel *>(u"preview"_s);
+        emit dialog->currentChanged(path);
+        tip = label->toolTip();
+        text = label->text();
+        pixmap = !label->pixmap().isNull();
+        dialog->reject();
+    })});
     QCOMPARE(pixmap, !format.isEmpty());
     QCOMPARE(format.isEmpty() ? text : tip, shows);
 }
@@ -444,7 +371,7 @@ void TestUnit1::twins()
     QVERIFY2(hit == button, hit ? qPrintable(QString::fromLatin1(hit->metaObject()->className()) + u" "_s + hit->objectName()) : "nothing");
     QSignalSpy triggered(shared, &QAction::triggered);
     {
-        Answering turnDown;
+        modal::Script turnDown({}, modal::Script::Others::TurnedDown);
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QCOMPARE(triggered.count(), 1);
@@ -615,27 +542,18 @@ void TestUnit1::help()
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
     QVERIFY2(!QFileInfo::exists(help), "a Help.txt of somebody else's is in the way");
     auto removeHelp = qScopeGuard([&] { QFile::remove(help); });
-    if (present) {
-        QFile file(help);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Mirolan\n");
-    }
+    if (present)
+        QVERIFY(fixtures::writeFile(help, "Mirolan\n"));
 
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
-    auto unhook = qScopeGuard([] { QDesktopServices::unsetUrlHandler(u"file"_s); });
+    UrlCatcher catcher(u"file"_s);
 
     mForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mForm));
-    bool asked = false;  // any message here would be a fault
     {
-        Answering answer([&](QWidget *window) {
-            asked = true;
-            window->close();
-        });
+        modal::Script noAnswers({});  // any message here would be a fault
         QTest::keyClick(mForm, Qt::Key_F1);
+        QVERIFY2(noAnswers.shown().isEmpty(), qPrintable(noAnswers.faults()));
     }
-    QVERIFY(!asked);
 
     if (present)
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
@@ -652,50 +570,27 @@ void TestUnit1::guardShowsErrorAndGoesOn()
     // box names the file, and the window stays as it was, ready for more.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"short.bin"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(100, '\x55'));
-    file.close();
+    QVERIFY(fixtures::writeFile(path, QByteArray(100, '\x55')));
 
-    QString title, text;
-    QFont font;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    {
-        Answering answer([&](QWidget *window) {
-            if (auto *message = qobject_cast<QMessageBox *>(window)) {
-                title = message->windowTitle();
-                text = message->text();
-                font = message->font();
-                icon = message->icon();
-                message->accept();
-            } else if (auto *name = window->findChild<QLineEdit *>(u"fileNameEdit"_s)) {
-                name->setText(path);
-                QTest::keyClick(name, Qt::Key_Return);
-            }
-        });
-        action(u"N4"_s)->trigger();
-    }
+    const QList<modal::Shown> shown =
+        modal::run(action(u"N4"_s), {modal::chooseFile(path), modal::acknowledge()});
     QVERIFY(!QApplication::activeModalWidget());
 
-    QCOMPARE(title, u"Mirolan v1.0"_s);
-    QCOMPARE(icon, QMessageBox::Critical);
-    QCOMPARE(font, mForm->font());  // the program's boxes speak in the window's font
-    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QCOMPARE(shown.size(), 2);
+    const modal::Shown &error = shown[1];
+    QCOMPARE(error.title, u"Mirolan v1.0"_s);
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.font, mForm->font());  // the program's boxes speak in the window's font
+    QVERIFY2(error.text.contains(QDir::toNativeSeparators(path)), qPrintable(error.text));
     QVERIFY(mForm->isVisible());
     QVERIFY(!child(u"Ed"_s)->isVisible());
     QVERIFY(action(u"N4"_s)->isEnabled());
     QVERIFY(!action(u"N5"_s)->isEnabled());
 
     // The next command runs as usual.
-    QString shown;
-    {
-        Answering answer([&](QWidget *window) {
-            shown = window->objectName();
-            qobject_cast<QDialog *>(window)->accept();
-        });
-        action(u"N10"_s)->trigger();
-    }
-    QCOMPARE(shown, u"Form3"_s);
+    const QList<modal::Shown> about = modal::run(action(u"N10"_s), {modal::accept()});
+    QCOMPARE(about.size(), 1);
+    QCOMPARE(about[0].objectName, u"Form3"_s);
 }
 
 void TestUnit1::startUp()

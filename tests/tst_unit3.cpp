@@ -3,74 +3,22 @@
 // labels, which ask the system to open their addresses.
 
 #include "HyperLinkLabel.h"
+#include "ModalAnswers.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "UrlCatcher.h"
 
 #include <QtTest>
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QScopeGuard>
-#include <QTimer>
-
-#include <functional>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Runs `answer` on each modal window that opens while it lives; one still up
-// three seconds later is closed, so a test fails instead of hanging.
-class Answering : public QObject
-{
-public:
-    explicit Answering(std::function<void(QWidget *)> answer) : mAnswer(std::move(answer))
-    {
-        mTimer.setInterval(10);
-        connect(&mTimer, &QTimer::timeout, this, &Answering::poll);
-        mTimer.start();
-    }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (modal != mLast) {
-            mLast = modal;
-            mSince.start();
-            mAnswer(modal);
-        } else if (mSince.elapsed() > 3000) {
-            qWarning("closing a modal window left open: %s", qPrintable(modal->objectName()));
-            modal->close();
-        }
-    }
-
-    std::function<void(QWidget *)> mAnswer;
-    QTimer mTimer;
-    QPointer<QWidget> mLast;
-    QElapsedTimer mSince;
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
-} // namespace
 
 class TestUnit3 : public QObject
 {
@@ -193,21 +141,20 @@ void TestUnit3::showsModallyCentred()
 
     // Shown twice: the same box each time, centred over wherever the window is.
     for (int round = 0; round < 2; ++round) {
-        QWidget *shown = nullptr;
-        bool modal = false;
+        bool wasModal = false;
         QPoint centre;
-        Answering answer([&](QWidget *window) {
-            shown = window;
-            modal = window->isModal();
+        // Returns once the box has closed.
+        const QList<modal::Shown> shown = modal::run(about, {[&](QWidget *window) {
+            wasModal = window->isModal();
             centre = window->frameGeometry().center();
             if (byCloseBox)
                 window->close();
             else
                 QTest::mouseClick(window->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
-        });
-        about->trigger();  // returns once the box has closed
-        QCOMPARE(shown, mAbout);
-        QVERIFY(modal);
+        }});
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].window, mAbout);
+        QVERIFY(wasModal);
         QVERIFY(!mAbout->isVisible());
         QVERIFY2((centre - mForm->frameGeometry().center()).manhattanLength() <= 2,
                  qPrintable(u"box centred at %1,%2"_s.arg(centre.x()).arg(centre.y())));
@@ -237,9 +184,7 @@ void TestUnit3::links()
     // The label shows the address it opens.
     QCOMPARE(u"%1:%2"_s.arg(scheme, label->text()).remove(u"//"_s), url.toString().remove(u"//"_s));
 
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(scheme, &catcher, "open");
-    auto unhook = qScopeGuard([&] { QDesktopServices::unsetUrlHandler(scheme); });
+    UrlCatcher catcher(scheme);
     mAbout->show();
     QVERIFY(QTest::qWaitForWindowExposed(mAbout));
 
