@@ -24,6 +24,15 @@ QString shortImageReason(qsizetype size)
         .arg(FontBlockEnd);
 }
 
+QString unpatchableImageReason(qsizetype size)
+{
+    if (size >= FontBlockOffset)
+        return {};
+    return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
+        .arg(size)
+        .arg(FontBlockOffset);
+}
+
 void DecodeFontBlock(QByteArrayView image, QImage &strip)
 {
     if (const QString reason = shortImageReason(image.size()); !reason.isEmpty())
@@ -95,11 +104,8 @@ QByteArray EncodeFontBlock(const QImage &strip)
 void PatchFontBlock(QByteArray &image, QByteArrayView block)
 {
     Q_ASSERT(block.size() == BlockLength);
-    if (image.size() < FontBlockOffset) {
-        throw Error(QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
-                        .arg(image.size())
-                        .arg(FontBlockOffset));
-    }
+    if (const QString reason = unpatchableImageReason(image.size()); !reason.isEmpty())
+        throw Error(reason);
     if (image.size() < FontBlockEnd)
         image.resize(FontBlockEnd);
     std::copy(block.begin(), block.end(), image.begin() + FontBlockOffset);

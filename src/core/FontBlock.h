@@ -50,4 +50,8 @@ void PatchFontBlock(QByteArray &image, QByteArrayView block);
 // string when it can hold the glyph block.
 QString shortImageReason(qsizetype size);
 
+// The reason a firmware image of `size` bytes cannot take the glyph block (it
+// ends before the block starts), or an empty string when it can.
+QString unpatchableImageReason(qsizetype size);
+
 } // namespace mirolan

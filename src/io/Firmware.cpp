@@ -15,13 +15,9 @@ Error tooShortToOpen(const QString &path, qint64 size)
     return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, shortImageReason(size));
 }
 
-// The words PatchFontBlock refuses such an image with.
 Error tooShortToPatch(const QString &path, qint64 size)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path,
-                            QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
-                                .arg(size)
-                                .arg(FontBlockOffset));
+    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, unpatchableImageReason(size));
 }
 
 } // namespace
