@@ -13,12 +13,21 @@
 #include <QImage>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace fixtures {
 
+// The glyph block and a little beyond it, as in a real image.
+constexpr qsizetype FirmwareSize = mirolan::FontBlockEnd + 4096;
+
 // Every byte a known function of its offset, so any byte that moves or changes
 // shows up in a comparison.
-inline QByteArray firmwareImage(qsizetype size = mirolan::FontBlockEnd + 4096)
+inline QByteArray firmwareImage(qsizetype size = FirmwareSize)
 {
     QByteArray image(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
@@ -39,6 +48,40 @@ inline void fillRandomGlyphs(QByteArray &image, quint32 seed)
 inline qsizetype recordByte(int glyph, qsizetype byte)
 {
     return mirolan::FontBlockOffset + glyph * mirolan::GlyphStride + byte;
+}
+
+// A firmware image with random glyphs, different for each seed.
+inline QByteArray glyphFirmware(quint32 seed, qsizetype size = FirmwareSize)
+{
+    QByteArray image = firmwareImage(size);
+    fillRandomGlyphs(image, seed);
+    return image;
+}
+
+// The nine width bytes a save writes (the last record has none).
+inline void setSavedWidths(QByteArray &image)
+{
+    for (int k = 0; k + 1 < mirolan::GlyphCount; ++k)
+        image[recordByte(k, mirolan::GlyphBytes)] = char(mirolan::WidthByte);
+}
+
+// Random glyphs and the width bytes a save writes, so that a save of the same
+// glyphs leaves it byte for byte the same.
+inline QByteArray savedFirmware(quint32 seed, qsizetype size = FirmwareSize)
+{
+    QByteArray image = glyphFirmware(seed, size);
+    setSavedWidths(image);
+    return image;
+}
+
+// firmwareImage(size) with every byte inverted: unlike it in every byte, so a
+// byte taken from the wrong one of two files shows.
+inline QByteArray unlikeFirmwareImage(qsizetype size)
+{
+    QByteArray image = firmwareImage(size);
+    for (char &byte : image)
+        byte = char(~byte);
+    return image;
 }
 
 // Black where a diagonal pattern falls, white elsewhere: every row differs, so
@@ -91,5 +134,47 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
     }
     return entries;
 }
+
+// A tmpfs of `bytes` of our own, so a write can really run out of space;
+// unmounted and removed again when it goes. Mounting one needs root: where the
+// test may not, mounted() is false and whyNot() says why.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        if (::geteuid() != 0) {
+            mWhyNot = QStringLiteral("mounting a small tmpfs needs root");
+            return;
+        }
+        if (!mDir.isValid()) {
+            mWhyNot = QStringLiteral("no temporary directory to mount on");
+            return;
+        }
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (::mount("mirolan-test", QFile::encodeName(mDir.path()).constData(), "tmpfs", 0,
+                    options.constData()) != 0) {
+            mWhyNot = QStringLiteral("cannot mount a tmpfs here: ") + qt_error_string(errno);
+            return;
+        }
+        mMounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (mMounted)
+            ::umount(QFile::encodeName(mDir.path()).constData());
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return mMounted; }
+    QString whyNot() const { return mWhyNot; }
+    QString path() const { return mDir.path(); }
+
+private:
+    QTemporaryDir mDir;
+    bool mMounted = false;
+    QString mWhyNot;
+};
 
 } // namespace fixtures

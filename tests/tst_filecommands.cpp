@@ -17,13 +17,11 @@
 #include <memory>
 #include <optional>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 using namespace mirolan;
 using namespace Qt::StringLiterals;
 
 using fixtures::readFile;
+using fixtures::SmallDisk;
 using fixtures::snapshot;
 using fixtures::writeFile;
 using modal::acknowledge;
@@ -57,46 +55,6 @@ QByteArray patched(QByteArray base, const QByteArray &glyphs)
     }
     return base;
 }
-
-// A small tmpfs of our own, so a save can really run out of space.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(qint64 bytes)
-    {
-        if (geteuid() != 0) {
-            mWhyNot = u"mounting a small tmpfs needs root"_s;
-            return;
-        }
-        if (!mDir.isValid()) {
-            mWhyNot = u"no temporary directory to mount on"_s;
-            return;
-        }
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        if (::mount("mirolan-test", QFile::encodeName(mDir.path()).constData(), "tmpfs", 0,
-                    options.constData()) != 0) {
-            mWhyNot = u"cannot mount a tmpfs here: "_s + qt_error_string(errno);
-            return;
-        }
-        mMounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (mMounted)
-            ::umount(QFile::encodeName(mDir.path()).constData());
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool mounted() const { return mMounted; }
-    QString whyNot() const { return mWhyNot; }
-    QString path() const { return mDir.path(); }
-
-private:
-    QTemporaryDir mDir;
-    bool mMounted = false;
-    QString mWhyNot;
-};
 
 // Turns the injected write failure off again however the test ends.
 struct WriteFailure

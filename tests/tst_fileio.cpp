@@ -7,47 +7,20 @@
 #include "FontBlock.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QMap>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-
-#include <sys/mount.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace mirolan;
+using fixtures::readFile;
+using fixtures::snapshot;
+using fixtures::writeFile;
 
 namespace {
-
-// Every entry below `root` with the bytes of each file: two snapshots are equal
-// only when no file changed and none appeared (a temporary left behind) or went.
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        entries.insert(path, it.fileInfo().isFile() && file.open(QIODevice::ReadOnly)
-                                 ? file.readAll()
-                                 : QByteArray("<not a file>"));
-    }
-    return entries;
-}
-
-void writeRaw(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
-    QCOMPARE(file.write(data), data.size());
-}
 
 QString writeMessage(const QString &path, const QString &reason)
 {
@@ -66,20 +39,8 @@ void resetFaults()
     io::testing::refuseKernelCopy(false);
 }
 
-// Mounts a tmpfs of `size` on `root`, which is made; false when the test may
-// not, with the reason in `whyNot`.
-bool mountSmallDisk(const QString &root, const char *size, QString &whyNot)
-{
-    if (::geteuid() != 0) {
-        whyNot = QStringLiteral("a full disk needs a small tmpfs, and mounting one needs root");
-        return false;
-    }
-    if (!QDir().mkpath(root) || ::mount("tmpfs", qPrintable(root), "tmpfs", 0, size) != 0) {
-        whyNot = QStringLiteral("cannot mount a small tmpfs here (%1)").arg(qt_error_string(errno));
-        return false;
-    }
-    return true;
-}
+// Room for the firmware but not for a second copy beside it.
+constexpr qint64 SmallDiskSize = 12 * 1024 * 1024;
 
 } // namespace
 
@@ -115,8 +76,7 @@ void TestFileIo::roundTrip_data()
     QTest::addColumn<QByteArray>("data");
 
     const QByteArray firmware = fixtures::firmwareImage();
-    QByteArray edited = firmware;
-    fixtures::fillRandomGlyphs(edited, 7);
+    const QByteArray edited = fixtures::glyphFirmware(7);
 
     QTest::newRow("empty file, new") << QByteArray() << QByteArray("");
     QTest::newRow("firmware, new") << QByteArray() << firmware;
@@ -134,7 +94,7 @@ void TestFileIo::roundTrip()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
     if (!before.isNull())
-        writeRaw(path, before);
+        QVERIFY(writeFile(path, before));
 
     io::writeWholeFile(path, data);
 
@@ -186,7 +146,7 @@ void TestFileIo::readFailure()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
-    writeRaw(dir.filePath(QStringLiteral("plain")), "x");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
     const QString path = dir.filePath(relative);
 
     try {
@@ -205,7 +165,7 @@ void TestFileIo::writeFailure_data()
     QTest::addColumn<QString>("reason");
 
     const QString io = QStringLiteral("Input/output error");
-    const qint64 size = fixtures::firmwareImage().size();
+    const qint64 size = fixtures::FirmwareSize;
     QTest::newRow("target is a directory") << Fault::Directory << qint64(-1)
                                            << QStringLiteral("Filename refers to a directory");
     QTest::newRow("path through a regular file") << Fault::ThroughRegularFile << qint64(-1)
@@ -227,45 +187,35 @@ void TestFileIo::writeFailure()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray firmware = fixtures::firmwareImage();
-    QByteArray edited = firmware;
-    fixtures::fillRandomGlyphs(edited, 3);
+    const QByteArray edited = fixtures::glyphFirmware(3);
 
     QString root = dir.path();
     QString target;
-    auto unmount = qScopeGuard([&] {
-        if (fault == Fault::FullDisk)
-            ::umount(qPrintable(root));
-    });
+    std::optional<fixtures::SmallDisk> disk;
     switch (fault) {
     case Fault::Directory:
         target = dir.filePath(QStringLiteral("fw.bin"));
         QVERIFY(QDir(root).mkdir(QStringLiteral("fw.bin")));
-        writeRaw(target + QStringLiteral("/inside"), firmware);
+        QVERIFY(writeFile(target + QStringLiteral("/inside"), firmware));
         break;
     case Fault::ThroughRegularFile:
-        writeRaw(dir.filePath(QStringLiteral("plain")), firmware);
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), firmware));
         target = dir.filePath(QStringLiteral("plain/fw.bin"));
         break;
     case Fault::MissingDirectory:
         target = dir.filePath(QStringLiteral("missing/fw.bin"));
         break;
     case Fault::FullDisk:
-        // Room for the firmware but not for a second copy beside it.
-        if (::geteuid() != 0)
-            QSKIP("a full disk needs a small tmpfs, and mounting one needs root");
-        root = dir.filePath(QStringLiteral("small"));
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
-        if (::mount("tmpfs", qPrintable(root), "tmpfs", 0, "size=12m") != 0) {
-            const QString why = qt_error_string(errno);
-            unmount.dismiss();
-            QSKIP(qPrintable(QStringLiteral("cannot mount a small tmpfs here (%1)").arg(why)));
-        }
+        disk.emplace(SmallDiskSize);
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no full disk to test on: ") + disk->whyNot()));
+        root = disk->path();
         target = root + QStringLiteral("/fw.bin");
-        writeRaw(target, firmware);
+        QVERIFY(writeFile(target, firmware));
         break;
     case Fault::FailsMidway:
         target = dir.filePath(QStringLiteral("fw.bin"));
-        writeRaw(target, firmware);
+        QVERIFY(writeFile(target, firmware));
         io::testing::failWritesAfter(failAfter);
         break;
     }
@@ -289,7 +239,7 @@ void TestFileIo::patchedCopy_data()
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<bool>("inPlace");   // the input is the file replaced
 
-    const qint64 firmware = fixtures::firmwareImage().size();
+    const qint64 firmware = fixtures::FirmwareSize;
     for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
         const auto row = [copy](const char *name) -> QTestData & {
             const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
@@ -317,7 +267,7 @@ void TestFileIo::patchedCopy()
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     const QString target = inPlace ? source : dir.filePath(QStringLiteral("copy.bin"));
     const QByteArray before = fixtures::firmwareImage(length);
-    writeRaw(source, before);
+    QVERIFY(writeFile(source, before));
     QByteArray patch(mirolan::BlockLength, Qt::Uninitialized);
     for (qsizetype i = 0; i < patch.size(); ++i)  // unlike every byte it replaces
         patch[i] = char(offset + i < length ? before[offset + i] ^ 0x5a : 0x5a);
@@ -329,9 +279,7 @@ void TestFileIo::patchedCopy()
     QByteArray expected = before;
     expected.resize(std::max(length, offset + patch.size()));
     std::copy(patch.begin(), patch.end(), expected.begin() + offset);
-    QFile written(target);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QVERIFY2(written.readAll() == expected, "the copy is not the input with the patch");
+    QVERIFY2(readFile(target) == expected, "the copy is not the input with the patch");
     // The input is still the old file, readable after the new one replaced it.
     QVERIFY(io::mapFile(*input, length) == before);
     QStringList files{QStringLiteral("fw.bin")};
@@ -351,7 +299,7 @@ void TestFileIo::patchedCopyFailure_data()
     QTest::addColumn<QString>("reason");
 
     const QString io = QStringLiteral("Input/output error");
-    const qint64 size = fixtures::firmwareImage().size();
+    const qint64 size = fixtures::FirmwareSize;
     for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
         const auto row = [copy](const char *name) -> QTestData & {
             const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
@@ -378,19 +326,15 @@ void TestFileIo::patchedCopyFailure()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QString root = dir.path();
+    std::optional<fixtures::SmallDisk> disk;
     if (fault == Fault::FullDisk) {
-        // Room for the firmware but not for a second copy beside it.
-        root = dir.filePath(QStringLiteral("small"));
-        QString whyNot;
-        if (!mountSmallDisk(root, "size=12m", whyNot))
-            QSKIP(qPrintable(whyNot));
+        disk.emplace(SmallDiskSize);
+        if (!disk->mounted())
+            QSKIP(qPrintable(QStringLiteral("no full disk to test on: ") + disk->whyNot()));
+        root = disk->path();
     }
-    auto unmount = qScopeGuard([&] {
-        if (fault == Fault::FullDisk)
-            ::umount(qPrintable(root));
-    });
     const QString source = root + QStringLiteral("/fw.bin");
-    writeRaw(source, fixtures::firmwareImage());
+    QVERIFY(writeFile(source, fixtures::firmwareImage()));
     QString target = source;
     if (fault == Fault::Directory) {
         target = root + QStringLiteral("/dir");
@@ -429,7 +373,7 @@ void TestFileIo::inputShorterThanItsLength()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     const QString target = dir.filePath(QStringLiteral("copy.bin"));
-    writeRaw(source, fixtures::firmwareImage());
+    QVERIFY(writeFile(source, fixtures::firmwareImage()));
     io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
 
     const auto before = snapshot(dir.path());
