@@ -9,33 +9,17 @@
 #include "GlyphStrip.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace mirolan;
+using fixtures::readFile;
+using fixtures::writeFile;
 
 namespace {
 
-void writeRaw(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
-    QCOMPARE(file.write(data), data.size());
-}
-
-QByteArray readRaw(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray glyphFirmware(qsizetype size = fixtures::firmwareImage().size())
-{
-    QByteArray image = fixtures::firmwareImage(size);
-    fixtures::fillRandomGlyphs(image, 11);
-    return image;
-}
+// The glyphs every test saves.
+constexpr quint32 Seed = 11;
 
 QImage decoded(const QByteArray &image)
 {
@@ -93,7 +77,7 @@ void TestFirmware::readFirmware()
 
     const QString path = mDir.filePath(QStringLiteral("read.bin"));
     const QByteArray image = fixtures::firmwareImage(size);
-    writeRaw(path, image);
+    QVERIFY(writeFile(path, image));
     const QString refusal = QStringLiteral("Не удалось открыть файл %1: файл слишком короткий для блока "
                                            "глифов: %2 байт, нужно не меньше 9238702")
                                 .arg(QDir::toNativeSeparators(path))
@@ -120,12 +104,12 @@ void TestFirmware::readFirmware()
 void TestFirmware::saveWithoutEdit()
 {
     const QString path = mDir.filePath(QStringLiteral("same.bin"));
-    const QByteArray before = glyphFirmware();
-    writeRaw(path, before);
+    const QByteArray before = fixtures::glyphFirmware(Seed);
+    QVERIFY(writeFile(path, before));
 
     io::saveFirmware(path, decoded(io::readFirmware(path)), path);
 
-    const QByteArray after = readRaw(path);
+    const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         const char expected = isWidthByte(i) ? char(WidthByte) : before[i];
@@ -158,11 +142,9 @@ void TestFirmware::saveEditedGlyph()
     QFETCH(int, bit);
 
     const QString path = mDir.filePath(QStringLiteral("edit.bin"));
-    QByteArray before = glyphFirmware();
     // Width bytes already 0x12, so that only the edit can change anything.
-    for (int k = 0; k + 1 < GlyphCount; ++k)
-        before[fixtures::recordByte(k, GlyphBytes)] = char(WidthByte);
-    writeRaw(path, before);
+    const QByteArray before = fixtures::savedFirmware(Seed);
+    QVERIFY(writeFile(path, before));
 
     QImage strip = decoded(before);
     const bool wasInk = isInk(strip.pixel(pixel));
@@ -171,7 +153,7 @@ void TestFirmware::saveEditedGlyph()
 
     QByteArray expected = before;
     expected[fixtures::recordByte(glyph, byte)] = char(quint8(before[fixtures::recordByte(glyph, byte)]) ^ (1u << bit));
-    const QByteArray after = readRaw(path);
+    const QByteArray after = readFile(path);
     QCOMPARE(after.size(), expected.size());
     QVERIFY2(after == expected, "bytes other than the edited bit changed");
 }
@@ -180,16 +162,16 @@ void TestFirmware::saveToNewFile()
 {
     const QString source = mDir.filePath(QStringLiteral("source.bin"));
     const QString target = mDir.filePath(QStringLiteral("new.bin"));
-    const QByteArray image = glyphFirmware();
-    writeRaw(source, image);
+    const QByteArray image = fixtures::glyphFirmware(Seed);
+    QVERIFY(writeFile(source, image));
     QImage strip = newStrip();  // every glyph blank
 
     io::saveFirmware(target, strip, source);
 
     QByteArray expected = image;
     PatchFontBlock(expected, EncodeFontBlock(strip));
-    QVERIFY(readRaw(target) == expected);
-    QVERIFY(readRaw(source) == image);
+    QVERIFY(readFile(target) == expected);
+    QVERIFY(readFile(source) == image);
 }
 
 void TestFirmware::saveToShortTarget_data()
@@ -207,14 +189,14 @@ void TestFirmware::saveToShortTarget()
 
     const QString source = mDir.filePath(QStringLiteral("source.bin"));
     const QString target = mDir.filePath(QStringLiteral("short.bin"));
-    const QByteArray image = glyphFirmware();
-    writeRaw(source, image);
-    writeRaw(target, fixtures::firmwareImage(size));
+    const QByteArray image = fixtures::glyphFirmware(Seed);
+    QVERIFY(writeFile(source, image));
+    QVERIFY(writeFile(target, fixtures::firmwareImage(size)));
     const QImage strip = decoded(image);
 
     io::saveFirmware(target, strip, source);
 
-    const QByteArray after = readRaw(target);
+    const QByteArray after = readFile(target);
     QCOMPARE(after.size(), FontBlockEnd);
     QVERIFY(after.first(FontBlockOffset) == fixtures::firmwareImage(FontBlockOffset));
     QVERIFY(after.sliced(FontBlockOffset) == EncodeFontBlock(strip));
@@ -255,13 +237,13 @@ void TestFirmware::saveRefused()
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     const QString target = dir.filePath(QStringLiteral("target.bin"));
     if (sourceSize >= 0)
-        writeRaw(source, fixtures::firmwareImage(sourceSize));
+        QVERIFY(writeFile(source, fixtures::firmwareImage(sourceSize)));
     if (targetSize >= 0)
-        writeRaw(target, fixtures::firmwareImage(targetSize));
+        QVERIFY(writeFile(target, fixtures::firmwareImage(targetSize)));
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     try {
-        io::saveFirmware(target, decoded(glyphFirmware()), source);
+        io::saveFirmware(target, decoded(fixtures::glyphFirmware(Seed)), source);
         QFAIL("the save was not refused");
     } catch (const Error &e) {
         const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
@@ -272,9 +254,9 @@ void TestFirmware::saveRefused()
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
     if (targetSize >= 0)
-        QVERIFY(readRaw(target) == fixtures::firmwareImage(targetSize));
+        QVERIFY(readFile(target) == fixtures::firmwareImage(targetSize));
     if (sourceSize >= 0)
-        QVERIFY(readRaw(source) == fixtures::firmwareImage(sourceSize));
+        QVERIFY(readFile(source) == fixtures::firmwareImage(sourceSize));
 }
 
 void TestFirmware::patchInput_data()
@@ -299,14 +281,12 @@ void TestFirmware::patchInput()
     QVERIFY(dir.isValid());
     const QString sourcePath = dir.filePath(QStringLiteral("source.bin"));
     const QString targetPath = inPlace ? sourcePath : dir.filePath(QStringLiteral("target.bin"));
-    const QByteArray source = glyphFirmware();
-    writeRaw(sourcePath, source);
+    const QByteArray source = fixtures::glyphFirmware(Seed);
+    QVERIFY(writeFile(sourcePath, source));
     QByteArray old = source;
     if (target >= 0) {
-        old = fixtures::firmwareImage(target);
-        for (char &byte : old)
-            byte = char(~byte);  // unlike the source in every byte
-        writeRaw(targetPath, old);
+        old = fixtures::unlikeFirmwareImage(target);  // unlike the source in every byte
+        QVERIFY(writeFile(targetPath, old));
     }
     const QByteArray block = EncodeFontBlock(newStrip());
 
@@ -317,7 +297,7 @@ void TestFirmware::patchInput()
     QVERIFY2(io::mapFile(*input.file, input.length) == old, "the input is not the file the bytes came from");
     QByteArray expected = old;
     PatchFontBlock(expected, block);
-    QVERIFY(readRaw(targetPath) == expected);
+    QVERIFY(readFile(targetPath) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestFirmware)
