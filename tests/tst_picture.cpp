@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "Fixtures.h"
 #include "FileIo.h"
 #include "GlyphStrip.h"
 #include "Picture.h"
@@ -13,21 +14,13 @@
 #include <optional>
 
 using namespace mirolan;
+using fixtures::patternPicture;
+using fixtures::readFile;
+using fixtures::writeFile;
 
 namespace {
 
 constexpr QRgb Grey = qRgb(128, 128, 128);
-
-// Black where a diagonal pattern falls, white elsewhere: every row differs, so
-// a row read from the wrong place or a lost padding byte shows.
-QImage patternPicture(int width, int height)
-{
-    QImage picture(width, height, PixelFormat);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, (x * 7 + y * 3) % 5 == 0 || x == y ? Ink : Background);
-    return picture;
-}
 
 QByteArray encoded(const QImage &image, const char *format)
 {
@@ -93,20 +86,6 @@ QImage greyIndexed(const QImage &picture)
 
 int bmpBitCount(const QByteArray &bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
 
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A strip as an edit leaves it: ink, white, and a colour an import brought in.
 QImage editedStrip()
 {
@@ -160,7 +139,8 @@ void TestPicture::exportThenImport()
 
 void TestPicture::exportReplacesFile()
 {
-    const QString path = writeFile(mDir->filePath(QStringLiteral("old.bmp")), QByteArray(100000, 'x'));
+    const QString path = mDir->filePath(QStringLiteral("old.bmp"));
+    QVERIFY(writeFile(path, QByteArray(100000, 'x')));
     io::saveStripBmp(path, editedStrip());
     QCOMPARE(io::loadPicture(path), editedStrip());
     QCOMPARE(QFileInfo(path).size(), 54 + 180 * 3 * 32);
@@ -181,7 +161,7 @@ void TestPicture::failedExportKeepsOldFile()
     const QString path = mDir->filePath(name);
     const QByteArray old(5000, 'o');
     if (diskFull) {
-        writeFile(path, old);
+        QVERIFY(writeFile(path, old));
         io::testing::failWritesAfter(1000);
     } else {
         QVERIFY(QDir(mDir->path()).mkdir(name));
@@ -222,7 +202,8 @@ void TestPicture::depths()
     QFETCH(int, bitCount);
     QFETCH(QSize, size);
     QCOMPARE(bmpBitCount(bmp), bitCount);
-    const QString path = writeFile(mDir->filePath(QStringLiteral("depth.bmp")), bmp);
+    const QString path = mDir->filePath(QStringLiteral("depth.bmp"));
+    QVERIFY(writeFile(path, bmp));
 
     const QImage loaded = io::loadPicture(path);
     QCOMPARE(loaded.format(), PixelFormat);
@@ -261,7 +242,8 @@ void TestPicture::refused()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    const QString path = writeFile(mDir->filePath(QStringLiteral("bad.bmp")), bytes);
+    const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
+    QVERIFY(writeFile(path, bytes));
     try {
         io::loadPicture(path);
         QFAIL("the picture was accepted");
