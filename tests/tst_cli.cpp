@@ -3,6 +3,7 @@
 // window agreeing on the same fixture.
 
 #include "Fixtures.h"
+#include "ModalAnswers.h"
 
 #include "FontBlock.h"
 #include "GlyphStrip.h"
@@ -11,13 +12,8 @@
 #include "Unit1.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDirIterator>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -26,6 +22,11 @@
 
 using namespace mirolan;
 using namespace Qt::Literals::StringLiterals;
+
+using fixtures::readFile;
+using fixtures::savedFirmware;
+using fixtures::snapshot;
+using fixtures::writeFile;
 
 namespace {
 
@@ -36,69 +37,12 @@ struct Run
     QByteArray err;
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the fixture %s", qPrintable(path));
-    return file.readAll();
-}
-
-void writeFile(const QString &path, QByteArrayView bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
-
-// A firmware of the real size with random glyphs and the width bytes a save
-// writes, so that a save of the same glyphs leaves it byte for byte the same.
-QByteArray firmware(quint32 seed, qsizetype size = FontBlockEnd + 4096)
-{
-    QByteArray image = fixtures::firmwareImage(size);
-    fixtures::fillRandomGlyphs(image, seed);
-    for (int k = 0; k + 1 < GlyphCount; ++k)
-        image[fixtures::recordByte(k, GlyphBytes)] = char(WidthByte);
-    return image;
-}
-
 // Where strip pixel (x, y) lives: the record byte and its bit.
 qsizetype pixelByte(int x, int y)
 {
     return fixtures::recordByte(x / CellWidth, (y / PageRows) * CellWidth + x % CellWidth);
 }
 char pixelBit(int y) { return char(1u << (y % PageRows)); }
-
-// Every file under `dir` with its bytes, to show that a command changed nothing.
-QMap<QString, QByteArray> snapshot(const QString &dir)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(path, it.fileInfo().isFile() ? readFile(path) : QByteArray("<dir>"));
-    }
-    return files;
-}
-
-// Fills in `path` and confirms, once the next file dialog is up; gives up
-// after five seconds, so a dialog that never comes fails by its result.
-void answerFileDialog(const QString &path, int triesLeft = 500)
-{
-    QTimer::singleShot(10, [path, triesLeft] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (triesLeft > 0)
-                answerFileDialog(path, triesLeft - 1);
-            return;
-        }
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
 
 } // namespace
 
@@ -168,8 +112,9 @@ Run TestCli::cli(const QStringList &arguments, const QString &outputFile) const
 
 QByteArray TestCli::exportedFixture(quint32 seed)
 {
-    const QByteArray image = firmware(seed);
-    writeFile(path(u"fw.bin"_s), image);
+    const QByteArray image = savedFirmware(seed);
+    if (!writeFile(path(u"fw.bin"_s), image))
+        qFatal("cannot write the fixture fw.bin");
     const Run run = cli({u"export"_s, u"fw.bin"_s, u"fw.bmp"_s});
     if (run.exitCode != 0)
         qFatal("export failed: %s", run.err.constData());
@@ -187,7 +132,7 @@ void TestCli::show()
     image[fixtures::recordByte(5, 18 + 4)] = char(0x0f);     // (94, 8..11)
     for (qsizetype b = 0; b < GlyphBytes; ++b)
         image[fixtures::recordByte(3, b)] = char(0xff);      // columns 54..71
-    writeFile(path(u"fw.bin"_s), image);
+    QVERIFY(writeFile(path(u"fw.bin"_s), image));
 
     QList<QByteArray> art(StripHeight, QByteArray(StripWidth, '.'));
     art[0][0] = '#';
@@ -217,7 +162,7 @@ void TestCli::exportName()
 {
     QFETCH(QString, name);
     QFETCH(QString, written);
-    writeFile(path(u"fw.bin"_s), firmware(7));
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(7)));
 
     const Run run = cli({u"export"_s, u"fw.bin"_s, name});
     QCOMPARE(run.exitCode, 0);
@@ -318,26 +263,20 @@ void TestCli::importToOutput_data()
 {
     QTest::addColumn<QByteArray>("existing");  // the output's bytes before, or none
 
-    // Unlike the source in every byte, so that a byte taken from the wrong file shows.
-    const auto unlikeSource = [](qsizetype size) {
-        QByteArray image = fixtures::firmwareImage(size);
-        for (char &byte : image)
-            byte = char(~byte);
-        return image;
-    };
     QTest::newRow("new output: a patched copy") << QByteArray();
-    QTest::newRow("existing output: patched in place") << unlikeSource(FontBlockEnd + 100);
-    QTest::newRow("existing output ending inside the block: grows") << unlikeSource(FontBlockOffset + 300);
+    // Unlike the source in every byte, so that a byte taken from the wrong file shows.
+    QTest::newRow("existing output: patched in place") << fixtures::unlikeFirmwareImage(FontBlockEnd + 100);
+    QTest::newRow("existing output ending inside the block: grows") << fixtures::unlikeFirmwareImage(FontBlockOffset + 300);
 }
 
 void TestCli::importToOutput()
 {
     QFETCH(QByteArray, existing);
     const QByteArray source = exportedFixture(4);
-    writeFile(path(u"other.bin"_s), firmware(5));
+    QVERIFY(writeFile(path(u"other.bin"_s), savedFirmware(5)));
     QVERIFY(cli({u"export"_s, u"other.bin"_s, u"other.bmp"_s}).exitCode == 0);
     if (!existing.isNull())
-        writeFile(path(u"out.bin"_s), existing);
+        QVERIFY(writeFile(path(u"out.bin"_s), existing));
 
     const Run run = cli({u"import"_s, u"fw.bin"_s, u"other.bmp"_s, u"-o"_s, u"out.bin"_s});
     QCOMPARE(run.exitCode, 0);
@@ -348,7 +287,7 @@ void TestCli::importToOutput()
     QByteArray expected = existing.isNull() ? source : existing;
     if (expected.size() < FontBlockEnd)
         expected.resize(FontBlockEnd, '\0');
-    const QByteArray other = firmware(5);
+    const QByteArray other = savedFirmware(5);
     std::copy(other.begin() + FontBlockOffset, other.begin() + FontBlockEnd,
               expected.begin() + FontBlockOffset);
     QVERIFY(readFile(path(u"out.bin"_s)) == expected);
@@ -427,15 +366,15 @@ void TestCli::badInput()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, named);
-    const QByteArray image = firmware(6);
-    writeFile(path(u"fw.bin"_s), image);
-    writeFile(path(u"short.bin"_s), image.first(FontBlockEnd - 1));
-    writeFile(path(u"tiny.bin"_s), image.first(FontBlockOffset - 1));
-    writeFile(path(u"note.txt"_s), "not a picture\n");
+    const QByteArray image = savedFirmware(6);
+    QVERIFY(writeFile(path(u"fw.bin"_s), image));
+    QVERIFY(writeFile(path(u"short.bin"_s), image.first(FontBlockEnd - 1)));
+    QVERIFY(writeFile(path(u"tiny.bin"_s), image.first(FontBlockOffset - 1)));
+    QVERIFY(writeFile(path(u"note.txt"_s), "not a picture\n"));
     QImage picture = newStrip();
     picture.setPixel(5, 5, Ink);
     QVERIFY(picture.save(path(u"good.bmp"_s), "BMP"));
-    writeFile(path(u"cut.bmp"_s), readFile(path(u"good.bmp"_s)).chopped(100));
+    QVERIFY(writeFile(path(u"cut.bmp"_s), readFile(path(u"good.bmp"_s)).chopped(100)));
     QVERIFY(QDir(mDir->path()).mkdir(u"dir"_s));
     QVERIFY(QDir(mDir->path()).mkdir(u"pictures.bmp"_s));
     const auto before = snapshot(mDir->path());
@@ -499,7 +438,7 @@ void TestCli::outputNotWritten()
 {
     if (!QFileInfo::exists(u"/dev/full"_s))
         QSKIP("no /dev/full here");
-    writeFile(path(u"fw.bin"_s), firmware(10));
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(10)));
     const Run run = cli({u"show"_s, u"fw.bin"_s}, u"/dev/full"_s);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("mirolan-cli: "), run.err.constData());
@@ -512,7 +451,7 @@ void TestCli::verification_data()
     QTest::addColumn<QString>("reason");  // a part of it; empty: the file is sound
 
     const QImage strip = cli::sampleStrip();
-    QByteArray patched = firmware(9);
+    QByteArray patched = savedFirmware(9);
     PatchFontBlock(patched, EncodeFontBlock(strip));
 
     const auto corrupted = [&](qsizetype at) {
@@ -531,12 +470,12 @@ void TestCli::verification_data()
     QTest::newRow("one byte more") << patched << patched + 'x' << u"байт, а должно быть"_s;
 
     // A file that ended inside the block has grown to the block's end.
-    QByteArray grown = firmware(9).first(FontBlockOffset + 100);
+    QByteArray grown = savedFirmware(9).first(FontBlockOffset + 100);
     PatchFontBlock(grown, EncodeFontBlock(strip));
     QTest::newRow("grown to the block's end") << grown << grown << QString();
     QTest::newRow("grown, then cut") << grown << grown.chopped(1) << u"байт, а должно быть"_s;
     // The input as it was before the write: it ended inside the block.
-    const QByteArray cut = firmware(9).first(FontBlockOffset + 100);
+    const QByteArray cut = savedFirmware(9).first(FontBlockOffset + 100);
     QTest::newRow("input ended inside the block, grown") << cut << grown << QString();
     QTest::newRow("input ended inside the block, not grown") << cut << cut << u"байт, а должно быть"_s;
     QByteArray changedBefore = grown;
@@ -560,12 +499,12 @@ void TestCli::verification()
 void TestCli::editorAndToolAgree_data()
 {
     QTest::addColumn<QByteArray>("image");
-    QByteArray solid = firmware(12), empty = firmware(12);
+    QByteArray solid = savedFirmware(12), empty = savedFirmware(12);
     for (qsizetype i = FontBlockOffset; i < FontBlockEnd; ++i) {
         solid[i] = char(0xff);
         empty[i] = 0;
     }
-    QTest::newRow("random glyphs") << firmware(11);
+    QTest::newRow("random glyphs") << savedFirmware(11);
     QTest::newRow("all ink") << solid;
     QTest::newRow("no ink") << empty;
 }
@@ -575,14 +514,13 @@ void TestCli::editorAndToolAgree_data()
 void TestCli::editorAndToolAgree()
 {
     QFETCH(QByteArray, image);
-    writeFile(path(u"fw.bin"_s), image);
+    QVERIFY(writeFile(path(u"fw.bin"_s), image));
 
     TForm1 form;
     form.FindTextBMP(path(u"fw.bin"_s));
     auto *exportAction = form.findChild<QAction *>(u"exp2"_s);
     QVERIFY(exportAction);
-    answerFileDialog(path(u"editor.bmp"_s));
-    exportAction->trigger();
+    modal::run(exportAction, {modal::chooseFile(path(u"editor.bmp"_s))});
 
     QCOMPARE(cli({u"export"_s, u"fw.bin"_s, u"tool.bmp"_s}).exitCode, 0);
     const QByteArray editorBmp = readFile(path(u"editor.bmp"_s));
