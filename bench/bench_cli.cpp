@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -32,13 +31,6 @@ void runProcess(const QString &program, const QStringList &arguments, const QStr
         qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // A picture of random glyphs, different for each seed.
 void writePicture(const QString &path, quint32 seed)
 {
@@ -48,7 +40,7 @@ void writePicture(const QString &path, quint32 seed)
         for (int x = 0; x < mirolan::StripWidth; ++x)
             if (random.bounded(2))
                 strip.setPixel(x, y, mirolan::Ink);
-    if (!strip.save(path, "BMP"))
+    if (!fixtures::writeBmp(path, strip))
         qFatal("cannot write %s", qPrintable(path));
 }
 
@@ -59,7 +51,8 @@ void ImportVsCopyAndSync(benchmark::State &state)
     QTemporaryDir dir(QDir::current().filePath(QStringLiteral("bench_cli-XXXXXX")));
     if (!dir.isValid())
         qFatal("cannot make a temporary directory");
-    writeFile(dir.filePath(QStringLiteral("fw.bin")), fixtures::firmwareImage(FirmwareSize));
+    if (!fixtures::writeFile(dir.filePath(QStringLiteral("fw.bin")), fixtures::firmwareImage(FirmwareSize)))
+        qFatal("cannot write the firmware");
     writePicture(dir.filePath(QStringLiteral("a.bmp")), 1);
     writePicture(dir.filePath(QStringLiteral("b.bmp")), 2);
 

@@ -4,6 +4,7 @@
 
 #include "Ratio.h"
 
+#include "../tests/Fixtures.h"
 #include "FileIo.h"
 #include "Firmware.h"
 #include "FontBlock.h"
@@ -12,7 +13,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -49,10 +49,7 @@ struct Session
     {
         if (!dir.isValid())
             throw std::runtime_error("no temporary directory");
-        QByteArray image(FirmwareSize, Qt::Uninitialized);
-        QRandomGenerator random(4);
-        random.fillRange(reinterpret_cast<quint32 *>(image.data()), image.size() / 4);
-        io::writeWholeFile(firmware, image);
+        io::writeWholeFile(firmware, fixtures::glyphFirmware(4, FirmwareSize));
         open();
     }
 
