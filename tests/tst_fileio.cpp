@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,23 @@ namespace {
 QString writeMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// `write` must fail with the message naming `target` and `reason`, and leave
+// every entry under `root` as it was: no file changed, none left behind.
+void checkFailedWrite(const QString &root, const QString &target, const QString &reason,
+                      const std::function<void()> &write)
+{
+    const auto before = snapshot(root);
+    try {
+        write();
+        QFAIL("a write that cannot succeed reported success");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), writeMessage(target, reason));
+    }
+    const auto after = snapshot(root);
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY2(after == before, "a file changed");
 }
 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
@@ -220,16 +238,7 @@ void TestFileIo::writeFailure()
         break;
     }
 
-    const auto before = snapshot(root);
-    try {
-        io::writeWholeFile(target, edited);
-        QFAIL("a write that cannot succeed reported success");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(), writeMessage(target, reason));
-    }
-    const auto after = snapshot(root);
-    QCOMPARE(after.keys(), before.keys());
-    QVERIFY2(after == before, "a file changed");
+    checkFailedWrite(root, target, reason, [&] { io::writeWholeFile(target, edited); });
 }
 
 void TestFileIo::patchedCopy_data()
@@ -343,18 +352,11 @@ void TestFileIo::patchedCopyFailure()
     io::testing::failWritesAfter(failAfter);
     io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
 
-    const auto before = snapshot(root);
-    try {
+    checkFailedWrite(root, target, reason, [&] {
         const std::unique_ptr<QFile> input = io::openForReading(source);
         io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
                              QByteArray(mirolan::BlockLength, 'x'));
-        QFAIL("a write that cannot succeed reported success");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(), writeMessage(target, reason));
-    }
-    const auto after = snapshot(root);
-    QCOMPARE(after.keys(), before.keys());
-    QVERIFY2(after == before, "a file changed");
+    });
 }
 
 void TestFileIo::inputShorterThanItsLength_data()
