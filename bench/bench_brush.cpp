@@ -1,6 +1,7 @@
 // A brush press in the real window (paint one pixel and redraw the view)
 // against the zoom drawing alone, both timed in this run.
 
+#include "BenchMain.h"
 #include "Ratio.h"
 
 #include "GlyphStrip.h"
@@ -57,9 +58,5 @@ BENCHMARK(BrushPressWithGridVsZoomDrawing)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // mirolan-cli import of a 9.3 MB firmware, its read-back verification included,
 // against what copying the file to disk costs anyway: cp, then sync of the copy.
 
+#include "BenchMain.h"
 #include "Ratio.h"
 
 #include "../tests/Fixtures.h"
@@ -93,9 +94,5 @@ BENCHMARK(ImportVsCopyAndSync)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The codec and the zoom drawing, each against a baseline in the same run.
 
+#include "BenchMain.h"
 #include "Ratio.h"
 
 #include "FontBlock.h"
@@ -107,9 +108,5 @@ BENCHMARK(ZoomDrawingVsDrawImage)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QGuiApplication>(argc, argv);
 }
