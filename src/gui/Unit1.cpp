@@ -48,6 +48,17 @@ QIcon arrow(const QString &direction)
     return QIcon(u":/icons/arrow-%1.png"_s.arg(direction));
 }
 
+// A component of the window: made inside its parent, named as the form names
+// it, and placed at its geometry relative to the parent.
+template <class Widget, class... Arguments>
+Widget *component(QWidget *parent, const QString &name, QRect geometry, Arguments &&...arguments)
+{
+    auto *widget = new Widget(std::forward<Arguments>(arguments)..., parent);
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
 // A toolbar separator of a fixed 8 pixels with the etched line of a flat bar.
 QFrame *separator(Qt::Orientation along, const QString &name)
 {
@@ -206,24 +217,16 @@ void TForm1::createComponents()
     client->setFixedSize(319, 276);
     setCentralWidget(client);
 
-    ToolBar1 = new QToolBar(client);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setGeometry(0, 0, 319, 29);
+    ToolBar1 = component<QToolBar>(client, u"ToolBar1"_s, {0, 0, 319, 29});
 
-    pt = new QToolBar(client);
-    pt->setObjectName(u"pt"_s);
+    pt = component<QToolBar>(client, u"pt"_s, {0, 29, 27, 225});
     pt->setOrientation(Qt::Vertical);
-    pt->setGeometry(0, 29, 27, 225);
     pt->setEnabled(false);
 
-    Bevel2 = new QFrame(client);
-    Bevel2->setObjectName(u"Bevel2"_s);
-    Bevel2->setGeometry(0, 254, 319, 3);
+    Bevel2 = component<QFrame>(client, u"Bevel2"_s, {0, 254, 319, 3});
     Bevel2->setFrameStyle(QFrame::HLine | QFrame::Sunken);
 
-    sp = new QStatusBar(client);
-    sp->setObjectName(u"sp"_s);
-    sp->setGeometry(0, 257, 319, 19);
+    sp = component<QStatusBar>(client, u"sp"_s, {0, 257, 319, 19});
     sp->setSizeGripEnabled(false);
     spPanel0 = new QLabel(u"Только для прошивки C2"_s);
     spPanel0->setObjectName(u"spPanel0"_s);
@@ -237,38 +240,26 @@ void TForm1::createComponents()
         sp->addWidget(panel);
     }
 
-    Ed = new QWidget(client);
-    Ed->setObjectName(u"Ed"_s);
-    Ed->setGeometry(32, 32, 281, 219);
+    Ed = component<QWidget>(client, u"Ed"_s, {32, 32, 281, 219});
     Ed->hide();
 
-    Bevel1 = new QFrame(Ed);
-    Bevel1->setObjectName(u"Bevel1"_s);
-    Bevel1->setGeometry(0, 4, 181, 33);
+    Bevel1 = component<QFrame>(Ed, u"Bevel1"_s, {0, 4, 181, 33});
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    OrFont = new ImageBox(&mStrip, Ed);
-    OrFont->setObjectName(u"OrFont"_s);
-    OrFont->setGeometry(1, 5, 180, 32);
+    OrFont = component<ImageBox>(Ed, u"OrFont"_s, {1, 5, 180, 32}, &mStrip);
 
     // The scratch image lives below the visible part of Ed and is never seen.
-    fontimag = new ImageBox(&mScratch, Ed);
-    fontimag->setObjectName(u"fontimag"_s);
-    fontimag->setGeometry(4, 224, mScratch.width(), mScratch.height());
+    fontimag = component<ImageBox>(Ed, u"fontimag"_s, {4, 224, mScratch.width(), mScratch.height()},
+                                   &mScratch);
     fontimag->hide();
 
-    Panel1 = new QWidget(Ed);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setGeometry(1, 56, 276, 161);
+    Panel1 = component<QWidget>(Ed, u"Panel1"_s, {1, 56, 276, 161});
 
-    PS = new QFrame(Panel1);
-    PS->setObjectName(u"PS"_s);
-    PS->setGeometry(0, 0, 724, 132);
+    PS = component<QFrame>(Panel1, u"PS"_s, {0, 0, 724, 132});
     PS->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Zoom = new ImageBox(&mZoom, PS);
-    Zoom->setObjectName(u"Zoom"_s);
-    Zoom->setGeometry(2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight);
+    Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight},
+                               &mZoom);
     Zoom->setMouseTracking(true);
     connect(Zoom, &ImageBox::mouseMoved, this,
             [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
@@ -276,16 +267,12 @@ void TForm1::createComponents()
         guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
     });
 
-    Scroll = new QScrollBar(Qt::Horizontal, Panel1);
-    Scroll->setObjectName(u"Scroll"_s);
-    Scroll->setGeometry(0, 145, 276, 16);
+    Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);
     Scroll->setPageStep(0);
     connect(Scroll, &QScrollBar::valueChanged, this, &TForm1::ScrollChange);
 
-    driv = new QWidget(Ed);
-    driv->setObjectName(u"driv"_s);
-    driv->setGeometry(196, 0, 78, 52);
+    driv = component<QWidget>(Ed, u"driv"_s, {196, 0, 78, 52});
     driv->hide();
 
     struct Nudge {
@@ -306,9 +293,7 @@ void TForm1::createComponents()
          &TForm1::XliftClick},
     };
     for (const Nudge &nudge : nudges) {
-        auto *button = new QToolButton(driv);
-        button->setObjectName(nudge.name);
-        button->setGeometry(nudge.geometry);
+        auto *button = component<QToolButton>(driv, nudge.name, nudge.geometry);
         button->setToolTip(nudge.hint);
         button->setIconSize({16, 16});  // the pictures come with the editing state
         connect(button, &QToolButton::clicked, this,
