@@ -159,6 +159,20 @@ inline QList<Shown> run(QAction *command, QList<Answer> answers,
     return script.shown();
 }
 
+// Triggers the action named `actionName` of `window`, as run() does; a window
+// without such an action fails the test.
+inline QList<Shown> run(const QWidget *window, const QString &actionName, QList<Answer> answers,
+                        std::source_location where = std::source_location::current())
+{
+    QAction *command = window->findChild<QAction *>(actionName);
+    if (!command) {
+        QTest::qFail(qPrintable(QStringLiteral("no action ") + actionName), where.file_name(),
+                     int(where.line()));
+        return {};
+    }
+    return run(command, std::move(answers), where);
+}
+
 // An answer for windows of type T only; another window fails the test and is
 // left for the script to close.
 template <class T>

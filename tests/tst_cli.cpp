@@ -518,9 +518,7 @@ void TestCli::editorAndToolAgree()
 
     TForm1 form;
     form.FindTextBMP(path(u"fw.bin"_s));
-    auto *exportAction = form.findChild<QAction *>(u"exp2"_s);
-    QVERIFY(exportAction);
-    modal::run(exportAction, {modal::chooseFile(path(u"editor.bmp"_s))});
+    modal::run(&form, u"exp2"_s, {modal::chooseFile(path(u"editor.bmp"_s))});
 
     QCOMPARE(cli({u"export"_s, u"fw.bin"_s, u"tool.bmp"_s}).exitCode, 0);
     const QByteArray editorBmp = readFile(path(u"editor.bmp"_s));

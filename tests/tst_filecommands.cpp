@@ -116,13 +116,7 @@ void TestFileCommands::cleanup()
 
 QList<modal::Shown> TestFileCommands::run(const char *actionName, QList<modal::Answer> answers)
 {
-    QAction *command = action(actionName);
-    if (!command) {
-        QTest::qFail(qPrintable(u"no action "_s + QString::fromLatin1(actionName)),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    return modal::run(command, std::move(answers));
+    return modal::run(mWindow.get(), QString::fromLatin1(actionName), std::move(answers));
 }
 
 // Which file Save asks about and writes, and what the caption says after.

@@ -111,7 +111,7 @@ private:
     // Triggers an action while `answers` handle its modal windows.
     QList<modal::Shown> run(const char *name, QList<modal::Answer> answers)
     {
-        return modal::run(action(name), std::move(answers));
+        return modal::run(mForm.get(), QString::fromLatin1(name), std::move(answers));
     }
     void chooseFont(const QFont &font) { run("font2", {modal::chooseFont(font)}); }
     // Digits nudged one pixel right, the nudge buttons shown.
