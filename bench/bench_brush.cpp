@@ -4,12 +4,14 @@
 #include "BenchMain.h"
 #include "Ratio.h"
 
-#include "GlyphStrip.h"
-#include "Unit1.h"
-#include "ZoomView.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
+#include "gui/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
+
+using namespace mirolan::gui;
 
 namespace {
 

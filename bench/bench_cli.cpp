@@ -4,9 +4,9 @@
 #include "BenchMain.h"
 #include "Ratio.h"
 
-#include "../tests/Fixtures.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "support/Fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>

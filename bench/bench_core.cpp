@@ -3,9 +3,9 @@
 #include "BenchMain.h"
 #include "Ratio.h"
 
-#include "FontBlock.h"
-#include "GlyphStrip.h"
-#include "ZoomView.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
 
 #include <QGuiApplication>
 #include <QPainter>

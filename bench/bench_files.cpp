@@ -4,12 +4,12 @@
 
 #include "Ratio.h"
 
-#include "../tests/Fixtures.h"
-#include "FileIo.h"
-#include "Firmware.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
-#include "ZoomView.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
+#include "io/FileIo.h"
+#include "io/Firmware.h"
+#include "support/Fixtures.h"
 
 #include <QByteArray>
 #include <QFile>

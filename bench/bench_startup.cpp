@@ -14,8 +14,8 @@
 // one label of text, which puts the font database on both sides everywhere.
 #include "Ratio.h"
 
-#include "Unit1.h"
-#include "Unit3.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +27,8 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+
+using namespace mirolan::gui;
 
 namespace {
 

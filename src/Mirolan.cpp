@@ -1,9 +1,11 @@
 // Mirolan: the editor of the ten digit glyphs of a firmware font.
 
-#include "Unit1.h"
-#include "Unit3.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
 
 #include <QApplication>
+
+using namespace mirolan::gui;
 
 int main(int argc, char *argv[])
 {

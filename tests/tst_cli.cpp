@@ -2,14 +2,14 @@
 // of a written firmware checked in process, and the tool and the editor's
 // window agreeing on the same fixture.
 
-#include "Fixtures.h"
-#include "ModalAnswers.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
 
-#include "FontBlock.h"
-#include "GlyphStrip.h"
-#include "PatchCheck.h"
-#include "SampleFirmware.h"
-#include "Unit1.h"
+#include "cli/PatchCheck.h"
+#include "cli/SampleFirmware.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "gui/Unit1.h"
 
 #include <QAction>
 #include <QProcess>
@@ -22,6 +22,7 @@
 
 using namespace mirolan;
 using namespace Qt::Literals::StringLiterals;
+using namespace mirolan::gui;
 
 using fixtures::readFile;
 using fixtures::savedFirmware;

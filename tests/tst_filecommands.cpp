@@ -1,12 +1,12 @@
 // Open, Save and Save As through the real window: its actions, its dialogs and
 // its question and error boxes, on firmware files of the real size.
 
-#include "Fixtures.h"
-#include "FileIo.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
-#include "ModalAnswers.h"
-#include "Unit1.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "gui/Unit1.h"
+#include "io/FileIo.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
 
 #include <QtTest>
 
@@ -19,6 +19,7 @@
 
 using namespace mirolan;
 using namespace Qt::StringLiterals;
+using namespace mirolan::gui;
 
 using fixtures::readFile;
 using fixtures::SmallDisk;

@@ -1,10 +1,10 @@
 // Reading and writing whole files: round trips, the suffix rule, and every
 // failure leaving the files on disk as they were.
 
-#include "Error.h"
-#include "FileIo.h"
-#include "Fixtures.h"
-#include "FontBlock.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
+#include "io/FileIo.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Opening a firmware file and saving the strip back into one: only the glyph
 // block changes, and files too short for it are refused.
 
-#include "Error.h"
-#include "FileIo.h"
-#include "Firmware.h"
-#include "Fixtures.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "io/FileIo.h"
+#include "io/Firmware.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "Error.h"
-#include "Fixtures.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "support/Fixtures.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "DigitText.h"
-#include "GlyphStrip.h"
-#include "ZoomView.h"
+#include "core/DigitText.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "Error.h"
-#include "Fixtures.h"
-#include "FileIo.h"
-#include "GlyphStrip.h"
-#include "Picture.h"
+#include "core/Error.h"
+#include "core/GlyphStrip.h"
+#include "io/FileIo.h"
+#include "io/Picture.h"
+#include "support/Fixtures.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -2,11 +2,11 @@
 // presses on the zoomed view, Clear all, the digits of a system font with their
 // nudges, and BMP import and export through the window's dialogs.
 
-#include "Fixtures.h"
-#include "GlyphStrip.h"
-#include "ModalAnswers.h"
-#include "Unit1.h"
-#include "ZoomView.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
+#include "gui/Unit1.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
 
 #include <QtTest>
 
@@ -24,6 +24,7 @@
 #include <optional>
 
 using namespace mirolan;
+using namespace mirolan::gui;
 using fixtures::patternPicture;
 
 namespace {

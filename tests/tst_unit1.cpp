@@ -2,12 +2,12 @@
 // with its menus and toolbar twins, the two enabling states, the cursor readout,
 // the scroll bar, Help, and the one error path every command runs through.
 
-#include "Fixtures.h"
-#include "ModalAnswers.h"
-#include "Unit1.h"
-#include "Unit3.h"
-#include "UrlCatcher.h"
-#include "ZoomView.h"
+#include "core/ZoomView.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
+#include "support/UrlCatcher.h"
 
 #include <QtTest>
 
@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
+using namespace mirolan::gui;
 
 class TestUnit1 : public QObject
 {

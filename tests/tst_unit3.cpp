@@ -2,11 +2,11 @@
 // window each time, closed by "Ok" and by its close box; and its two link
 // labels, which ask the system to open their addresses.
 
-#include "HyperLinkLabel.h"
-#include "ModalAnswers.h"
-#include "Unit1.h"
-#include "Unit3.h"
-#include "UrlCatcher.h"
+#include "gui/HyperLinkLabel.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "support/ModalAnswers.h"
+#include "support/UrlCatcher.h"
 
 #include <QtTest>
 
@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 using namespace Qt::StringLiterals;
+using namespace mirolan::gui;
 
 class TestUnit3 : public QObject
 {

@@ -1,13 +1,13 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "Error.h"
-#include "FileIo.h"
-#include "Firmware.h"
-#include "FontBlock.h"
-#include "GlyphStrip.h"
-#include "PatchCheck.h"
-#include "Picture.h"
-#include "SampleFirmware.h"
+#include "cli/PatchCheck.h"
+#include "cli/SampleFirmware.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
+#include "io/FileIo.h"
+#include "io/Firmware.h"
+#include "io/Picture.h"
 
 #include <QCommandLineParser>
 #include <QDir>

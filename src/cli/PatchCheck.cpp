@@ -1,7 +1,7 @@
-#include "PatchCheck.h"
+#include "cli/PatchCheck.h"
 
-#include "FontBlock.h"
-#include "GlyphStrip.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
 
 #include <algorithm>
 #include <cstring>

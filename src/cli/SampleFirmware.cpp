@@ -1,7 +1,7 @@
-#include "SampleFirmware.h"
+#include "cli/SampleFirmware.h"
 
-#include "FontBlock.h"
-#include "GlyphStrip.h"
+#include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // mirolan-cli: the editor's round trips for scripts, without a display.
 
-#include "Cli.h"
+#include "cli/Cli.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "DigitText.h"
+#include "core/DigitText.h"
 
-#include "GlyphStrip.h"
+#include "core/GlyphStrip.h"
 
 #include <QFontMetrics>
 #include <QPainter>

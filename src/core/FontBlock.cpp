@@ -1,7 +1,7 @@
-#include "FontBlock.h"
+#include "core/FontBlock.h"
 
-#include "Error.h"
-#include "GlyphStrip.h"
+#include "core/Error.h"
+#include "core/GlyphStrip.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "GlyphStrip.h"
+#include "core/GlyphStrip.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "ZoomView.h"
+#include "core/ZoomView.h"
 
-#include "GlyphStrip.h"
+#include "core/GlyphStrip.h"
 
 #include <algorithm>
 #include <cstring>

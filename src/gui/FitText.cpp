@@ -1,6 +1,8 @@
-#include "FitText.h"
+#include "gui/FitText.h"
 
 #include <QFontMetrics>
+
+namespace mirolan::gui {
 
 QFont fittedFont(const QFont &font, const QString &text, int width)
 {
@@ -11,3 +13,5 @@ QFont fittedFont(const QFont &font, const QString &text, int width)
         narrowed.setStretch(stretch);
     return narrowed;
 }
+
+} // namespace mirolan::gui

@@ -6,6 +6,10 @@
 #include <QFont>
 #include <QString>
 
+namespace mirolan::gui {
+
 // `font`, narrowed (down to half its width at most) just enough for `text` to
 // take no more than `width` pixels; `font` itself when the text fits already.
 QFont fittedFont(const QFont &font, const QString &text, int width);
+
+} // namespace mirolan::gui

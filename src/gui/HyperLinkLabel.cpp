@@ -1,11 +1,13 @@
-#include "HyperLinkLabel.h"
+#include "gui/HyperLinkLabel.h"
 
-#include "FitText.h"
+#include "gui/FitText.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+
+namespace mirolan::gui {
 
 HyperLinkLabel::HyperLinkLabel(const QString &text, const QUrl &url, QWidget *parent)
     : QLabel(text, parent), mUrl(url), mNormal(Qt::blue)
@@ -62,3 +64,5 @@ void HyperLinkLabel::fitText()
     wide.setStretch(QFont::AnyStretch);
     setFont(fittedFont(wide, text(), contentsRect().width()));
 }
+
+} // namespace mirolan::gui

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QUrl>
 
+namespace mirolan::gui {
+
 class HyperLinkLabel : public QLabel
 {
     Q_OBJECT
@@ -34,3 +36,5 @@ private:
     QUrl mUrl;
     QColor mNormal;
 };
+
+} // namespace mirolan::gui

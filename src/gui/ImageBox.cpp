@@ -1,7 +1,9 @@
-#include "ImageBox.h"
+#include "gui/ImageBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace mirolan::gui {
 
 ImageBox::ImageBox(const QImage *image, QWidget *parent)
     : QWidget(parent), mImage(image)
@@ -27,3 +29,5 @@ void ImageBox::mouseMoveEvent(QMouseEvent *event)
 {
     emit mouseMoved(event->position().toPoint());
 }
+
+} // namespace mirolan::gui

@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QWidget>
 
+namespace mirolan::gui {
+
 class ImageBox : public QWidget
 {
     Q_OBJECT
@@ -28,3 +30,5 @@ protected:
 private:
     const QImage *mImage;
 };
+
+} // namespace mirolan::gui

@@ -1,11 +1,11 @@
-#include "Unit1.h"
+#include "gui/Unit1.h"
 
-#include "Error.h"
-#include "FitText.h"
-#include "GlyphStrip.h"
-#include "ImageBox.h"
-#include "Unit3.h"
-#include "ZoomView.h"
+#include "core/Error.h"
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
+#include "gui/FitText.h"
+#include "gui/ImageBox.h"
+#include "gui/Unit3.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +35,8 @@
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace mirolan::gui {
 
 namespace {
 
@@ -497,3 +499,5 @@ void TForm1::N10Click()
     if (mAbout)
         mAbout->showCentred();
 }
+
+} // namespace mirolan::gui

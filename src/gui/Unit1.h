@@ -17,6 +17,9 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+
+namespace mirolan::gui {
+
 class ImageBox;
 class TForm3;
 
@@ -161,3 +164,5 @@ private:
     int ShiftX = 0;   // scratch position copied into the strip
     int ShiftY = 0;
 };
+
+} // namespace mirolan::gui

@@ -2,11 +2,11 @@
 // the io library's business; here is only which file each command touches and
 // what the window shows before and after.
 
-#include "Unit1.h"
+#include "gui/Unit1.h"
 
-#include "FileIo.h"
-#include "Firmware.h"
-#include "FontBlock.h"
+#include "core/FontBlock.h"
+#include "io/FileIo.h"
+#include "io/Firmware.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,6 +16,8 @@
 #include <QWidget>
 
 using namespace mirolan;
+
+namespace mirolan::gui {
 
 void TForm1::N4Click()
 {
@@ -74,3 +76,5 @@ void TForm1::SaveFile(const QString &name)
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));
 }
+
+} // namespace mirolan::gui

@@ -2,13 +2,13 @@
 // digits drawn in a system font with their four nudges, and BMP import and
 // export. Each handler that changes the strip ends with RefrechImage.
 
-#include "Unit1.h"
+#include "gui/Unit1.h"
 
-#include "DigitText.h"
-#include "FileIo.h"
-#include "GlyphStrip.h"
-#include "ImageBox.h"
-#include "Picture.h"
+#include "core/DigitText.h"
+#include "core/GlyphStrip.h"
+#include "gui/ImageBox.h"
+#include "io/FileIo.h"
+#include "io/Picture.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -18,6 +18,8 @@
 #include <algorithm>
 
 using namespace mirolan;
+
+namespace mirolan::gui {
 
 namespace {
 
@@ -148,3 +150,5 @@ void TForm1::exp2Click()
         return;
     io::saveStripBmp(io::withSuffix(name, u"bmp"), mStrip);
 }
+
+} // namespace mirolan::gui

@@ -1,7 +1,7 @@
-#include "Unit3.h"
+#include "gui/Unit3.h"
 
-#include "FitText.h"
-#include "HyperLinkLabel.h"
+#include "gui/FitText.h"
+#include "gui/HyperLinkLabel.h"
 
 #include <QFont>
 #include <QIcon>
@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextOption>
+
+namespace mirolan::gui {
 
 namespace {
 
@@ -104,3 +106,5 @@ void TForm3::Button1Click()
 {
     accept();
 }
+
+} // namespace mirolan::gui

@@ -4,10 +4,13 @@
 
 #include <QDialog>
 
-class HyperLinkLabel;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace mirolan::gui {
+
+class HyperLinkLabel;
 
 class TForm3 : public QDialog
 {
@@ -37,3 +40,5 @@ private:
     HyperLinkLabel *MailLabel = nullptr;
     QPushButton *Button1 = nullptr;
 };
+
+} // namespace mirolan::gui

@@ -1,6 +1,6 @@
-#include "FileIo.h"
+#include "io/FileIo.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

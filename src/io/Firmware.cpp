@@ -1,8 +1,8 @@
-#include "Firmware.h"
+#include "io/Firmware.h"
 
-#include "Error.h"
-#include "FileIo.h"
-#include "FontBlock.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
+#include "io/FileIo.h"
 
 #include <QFileInfo>
 

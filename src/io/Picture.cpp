@@ -1,8 +1,8 @@
-#include "Picture.h"
+#include "io/Picture.h"
 
-#include "Error.h"
-#include "FileIo.h"
-#include "GlyphStrip.h"
+#include "core/Error.h"
+#include "core/GlyphStrip.h"
+#include "io/FileIo.h"
 
 #include <QBuffer>
 #include <QFile>
