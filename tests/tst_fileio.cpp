@@ -16,6 +16,11 @@
 #include <memory>
 #include <optional>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace mirolan;
 using fixtures::readFile;
 using fixtures::snapshot;
@@ -47,6 +52,9 @@ void checkFailedWrite(const QString &root, const QString &target, const QString 
 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
 
+// What stands at a name a reader is given.
+enum class Entry { Regular, Fifo, Device, Directory, Socket, LinkToFifo, Missing };
+
 // How writePatchedCopy moves the bytes it copies.
 enum class Copy { InKernel, ThroughBuffer };
 
@@ -63,6 +71,7 @@ constexpr qint64 SmallDiskSize = 12 * 1024 * 1024;
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Copy)
 
 class TestFileIo : public QObject
@@ -78,6 +87,8 @@ private slots:
     void withSuffix();
     void readFailure_data();
     void readFailure();
+    void openRegularFile_data();
+    void openRegularFile();
     void writeFailure_data();
     void writeFailure();
     void patchedCopy_data();
@@ -173,6 +184,76 @@ void TestFileIo::readFailure()
     } catch (const Error &e) {
         QCOMPARE(e.message(),
                  QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    }
+}
+
+void TestFileIo::openRegularFile_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<QString>("reason");  // empty: it opens
+
+    const QString special = QStringLiteral("он не является обычным файлом");
+    QTest::newRow("regular file") << Entry::Regular << QString();
+    QTest::newRow("FIFO without a writer") << Entry::Fifo << special;
+    QTest::newRow("character device") << Entry::Device << special;
+    QTest::newRow("directory") << Entry::Directory << special;
+    QTest::newRow("socket") << Entry::Socket << special;
+    QTest::newRow("link to a FIFO") << Entry::LinkToFifo << special;
+    QTest::newRow("missing") << Entry::Missing << QStringLiteral("No such file or directory");
+}
+
+// Anything but a regular file is refused before it is read, and at once: a
+// FIFO with no writer must not hold the open.
+void TestFileIo::openRegularFile()
+{
+    QFETCH(Entry, entry);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("entry"));
+    const QByteArray local = QFile::encodeName(path);
+    switch (entry) {
+    case Entry::Regular:
+        QVERIFY(writeFile(path, "12345"));
+        break;
+    case Entry::Fifo:
+        QCOMPARE(::mkfifo(local.constData(), 0600), 0);
+        break;
+    case Entry::Device:
+        path = QStringLiteral("/dev/zero");
+        break;
+    case Entry::Directory:
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("entry")));
+        break;
+    case Entry::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(local.size()) < sizeof address.sun_path);
+        std::copy(local.begin(), local.end(), address.sun_path);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+        break;
+    }
+    case Entry::LinkToFifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("fifo")), path));
+        break;
+    case Entry::Missing:
+        break;
+    }
+
+    try {
+        const std::unique_ptr<QFile> file = io::openRegularFile(path);
+        QVERIFY2(reason.isEmpty(), "a file that is not regular was opened");
+        QCOMPARE(file->size(), 5);
+        QCOMPARE(file->readAll(), QByteArray("12345"));
+    } catch (const Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
 }
 

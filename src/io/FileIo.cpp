@@ -15,6 +15,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirolan::io {
@@ -39,6 +40,16 @@ QString systemReason(int code)
 Error readError(const QString &path, const QString &reason)
 {
     return Error::aboutFile(QStringLiteral("Не удалось прочитать файл"), path, reason);
+}
+
+Error openError(const QString &path, const QString &reason)
+{
+    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
+}
+
+QString notRegularReason()
+{
+    return QStringLiteral("он не является обычным файлом");
 }
 
 Error writeError(const QString &path, const QString &reason)
@@ -158,6 +169,44 @@ std::unique_ptr<QFile> openForReading(const QString &path)
 {
     auto file = std::make_unique<QFile>(path);
     openToRead(*file);
+    return file;
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    auto file = std::make_unique<QFile>(path);
+#ifdef Q_OS_UNIX
+    // Non-blocking, so that a FIFO without a writer cannot hold the open; the
+    // kind of file is then asked of the descriptor itself, so nothing can be
+    // swapped in between the check and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat status {};
+    if (fd < 0) {
+        // A socket cannot be opened at all; it is still no regular file.
+        const int code = errno;
+        const bool special = ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+        throw openError(path, special ? notRegularReason() : systemReason(code));
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int code = errno;
+        ::close(fd);
+        throw openError(path, systemReason(code));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw openError(path, notRegularReason());
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw openError(path, file->errorString());
+    }
+#else
+    if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
+        throw openError(path, notRegularReason());
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw openError(path, file->errorString());
+#endif
     return file;
 }
 

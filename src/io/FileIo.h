@@ -19,6 +19,13 @@ QByteArray readWholeFile(const QString &path);
 // <path>: <reason>».
 std::unique_ptr<QFile> openForReading(const QString &path);
 
+// `path` opened for reading, unbuffered, when it is a regular file; its size()
+// right after the call is the most a reader should take from it. A FIFO, a
+// device, a socket or a directory is refused before a byte of it is read, and
+// opening never waits on it: «Не удалось открыть файл <path>: он не является
+// обычным файлом», or the system's reason when it cannot be opened at all.
+std::unique_ptr<QFile> openRegularFile(const QString &path);
+
 // The first `length` bytes of an open file, mapped read-only rather than read:
 // valid while `file` stays open. «Не удалось прочитать файл <path>: <reason>».
 QByteArrayView mapFile(QFile &file, qint64 length);
