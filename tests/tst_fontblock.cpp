@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace mirolan;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -292,15 +293,15 @@ void TestFontBlock::binToInt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<quint64>("value");
-    QTest::newRow("101") << u"101"_qs << quint64(5);
-    QTest::newRow("101B") << u"101B"_qs << quint64(5);
-    QTest::newRow("101b") << u"101b"_qs << quint64(5);
-    QTest::newRow("102") << u"102"_qs << quint64(0);
-    QTest::newRow("eight digits") << u"10000001"_qs << quint64(0x81);
-    QTest::newRow("leading zeros") << u"00000011"_qs << quint64(3);
+    QTest::newRow("101") << u"101"_s << quint64(5);
+    QTest::newRow("101B") << u"101B"_s << quint64(5);
+    QTest::newRow("101b") << u"101b"_s << quint64(5);
+    QTest::newRow("102") << u"102"_s << quint64(0);
+    QTest::newRow("eight digits") << u"10000001"_s << quint64(0x81);
+    QTest::newRow("leading zeros") << u"00000011"_s << quint64(3);
     QTest::newRow("empty") << QString() << quint64(0);
-    QTest::newRow("only the suffix") << u"B"_qs << quint64(0);
-    QTest::newRow("two suffixes") << u"1BB"_qs << quint64(0);
+    QTest::newRow("only the suffix") << u"B"_s << quint64(0);
+    QTest::newRow("two suffixes") << u"1BB"_s << quint64(0);
     QTest::newRow("64 ones") << QString(64, u'1') << ~quint64(0);
 }
 

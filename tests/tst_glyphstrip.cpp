@@ -5,6 +5,7 @@
 #include <QtTest>
 
 using namespace mirolan;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -146,10 +147,10 @@ void TestGlyphStrip::readout_data()
     QTest::addColumn<QPoint>("zoom");
     QTest::addColumn<QPoint>("cell");
     QTest::addColumn<QString>("text");
-    QTest::newRow("top-left") << QPoint(0, 0) << QPoint(0, 0) << u"X:1;Y:1"_qs;
-    QTest::newRow("end of the first block") << QPoint(3, 3) << QPoint(0, 0) << u"X:1;Y:1"_qs;
-    QTest::newRow("next block") << QPoint(4, 9) << QPoint(1, 2) << u"X:2;Y:3"_qs;
-    QTest::newRow("bottom-right") << QPoint(719, 127) << QPoint(179, 31) << u"X:180;Y:32"_qs;
+    QTest::newRow("top-left") << QPoint(0, 0) << QPoint(0, 0) << u"X:1;Y:1"_s;
+    QTest::newRow("end of the first block") << QPoint(3, 3) << QPoint(0, 0) << u"X:1;Y:1"_s;
+    QTest::newRow("next block") << QPoint(4, 9) << QPoint(1, 2) << u"X:2;Y:3"_s;
+    QTest::newRow("bottom-right") << QPoint(719, 127) << QPoint(179, 31) << u"X:180;Y:32"_s;
 }
 
 void TestGlyphStrip::readout()
@@ -164,7 +165,7 @@ void TestGlyphStrip::readout()
 void TestGlyphStrip::renderDigitsIsTwoColour()
 {
     QImage scratch = newScratch();
-    QFont font(u"DejaVu Sans"_qs);
+    QFont font(u"DejaVu Sans"_s);
     font.setPixelSize(28);
     renderDigits(scratch, font, Qt::black);
     int ink = 0;

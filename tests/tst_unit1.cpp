@@ -19,12 +19,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
@@ -531,22 +534,37 @@ void TestUnit1::scroll()
 void TestUnit1::help_data()
 {
     QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("viewer");  // the desktop has a program that opens the file
 
-    QTest::newRow("Help.txt beside the program") << true;
-    QTest::newRow("no Help.txt") << false;
+    QTest::newRow("Help.txt, desktop viewer") << true << true;
+    QTest::newRow("Help.txt, no viewer") << true << false;
+    QTest::newRow("no Help.txt, desktop viewer") << false << true;
+    QTest::newRow("no Help.txt, no viewer") << false << false;
 }
 
 void TestUnit1::help()
 {
     QFETCH(bool, present);
+    QFETCH(bool, viewer);
 
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
     QVERIFY2(!QFileInfo::exists(help), "a Help.txt of somebody else's is in the way");
     auto removeHelp = qScopeGuard([&] { QFile::remove(help); });
+    const QByteArray text = "Mirolan — справка\n\nОткрыть (Ctrl+O)\n    Выбрать файл прошивки.\n";
     if (present)
-        QVERIFY(fixtures::writeFile(help, "Mirolan\n"));
+        QVERIFY(fixtures::writeFile(help, text));
 
-    UrlCatcher catcher(u"file"_s);
+    // Without a viewer the request goes to the platform: offscreen opens no
+    // documents, and on a real display an empty PATH leaves Qt no xdg-open,
+    // nor any browser it knows, to start.
+    std::optional<UrlCatcher> catcher;
+    if (viewer)
+        catcher.emplace(u"file"_s);
+    QTemporaryDir emptyBin;
+    const QByteArray path = qgetenv("PATH");
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    if (!viewer)
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
 
     mForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mForm));
@@ -556,10 +574,28 @@ void TestUnit1::help()
         QVERIFY2(noAnswers.shown().isEmpty(), qPrintable(noAnswers.faults()));
     }
 
-    if (present)
-        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
-    else
-        QVERIFY(catcher.opened.isEmpty());
+    if (viewer)
+        QCOMPARE(catcher->opened, present ? QList<QUrl>{QUrl::fromLocalFile(help)} : QList<QUrl>{});
+    auto *shown = mForm->findChild<QPlainTextEdit *>(u"HelpText"_s);
+    if (present && !viewer) {
+        // The text itself, whole and not editable, in a window that does not
+        // hold up the editor.
+        QVERIFY(shown);
+        QVERIFY(shown->isWindow());
+        QVERIFY(shown->isVisible());
+        QVERIFY(shown->isReadOnly());
+        QVERIFY(!shown->isModal());
+        QCOMPARE(shown->toPlainText(), QString::fromUtf8(text));
+
+        // F1 again brings back the same window, with what the file says now.
+        shown->close();
+        QVERIFY(fixtures::writeFile(help, "Mirolan\n"));
+        QTest::keyClick(mForm, Qt::Key_F1);
+        QCOMPARE(mForm->findChildren<QPlainTextEdit *>(u"HelpText"_s).size(), 1);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->toPlainText(), u"Mirolan\n"_s);
+        return;
+    }
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
         QVERIFY2(window == mForm || !window->isVisible(), qPrintable(window->objectName()));

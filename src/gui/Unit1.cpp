@@ -6,6 +6,7 @@
 #include "gui/FitText.h"
 #include "gui/ImageBox.h"
 #include "gui/Unit3.h"
+#include "io/FileIo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -490,8 +493,37 @@ void TForm1::N9Click()
 {
     // Nothing to show and nothing to say when the help file is not there.
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
-    if (QFileInfo(help).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    if (!QFileInfo(help).isFile())
+        return;
+    // The desktop's viewer where there is one; a bare system without xdg-open
+    // (or any other opener Qt knows) gets the text in a window of ours.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        showHelpText(help);
+}
+
+void TForm1::showHelpText(const QString &path)
+{
+    const QString text = QString::fromUtf8(io::readWholeFile(path));
+    if (!mHelpText) {
+        // A window of its own, not a modal dialog: the help can stay open
+        // beside the editor. A child of the main window, closed with it.
+        mHelpText = new QPlainTextEdit(this);
+        mHelpText->setObjectName(u"HelpText"_s);
+        mHelpText->setWindowFlag(Qt::Window);
+        mHelpText->setWindowTitle(u"Справка"_s);
+        mHelpText->setReadOnly(true);
+        mHelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // The file lines its paragraphs up with spaces.
+        mHelpText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        const QFontMetrics metrics(mHelpText->font());
+        mHelpText->resize(metrics.horizontalAdvance(u'M') * 82, metrics.lineSpacing() * 36);
+    }
+    // Read again each time: the file may have changed since.
+    if (mHelpText->toPlainText() != text)
+        mHelpText->setPlainText(text);
+    mHelpText->show();
+    mHelpText->raise();
+    mHelpText->activateWindow();
 }
 
 void TForm1::N10Click()

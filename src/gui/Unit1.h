@@ -13,6 +13,7 @@ class QFileDialog;
 class QFontDialog;
 class QFrame;
 class QLabel;
+class QPlainTextEdit;
 class QScrollBar;
 class QStatusBar;
 class QToolBar;
@@ -123,6 +124,9 @@ private:
     // The one error path of every command: a mirolan::Error (or any other
     // exception) stops the command and shows the application's error box.
     void guarded(const std::function<void()> &command);
+    // Shows the help file's text in a read-only window of the program's own,
+    // for a desktop that has no viewer to open it with.
+    void showHelpText(const QString &path);
     void showError(const QString &message);
 
     // Menu items; each toolbar twin shares its QAction.
@@ -155,6 +159,7 @@ private:
     LazyDialog<QFontDialog> fd;    // keeps the last font chosen
 
     TForm3 *mAbout = nullptr;
+    QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
     QImage mStrip;    // the document: 180 x 32
     QImage mScratch;  // source of font rendering and picture import
