@@ -28,8 +28,10 @@ bench: build
 install: build
 	cmake --install $(BUILD)
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# Its own build, with the distribution's hardening flags and without the tests.
+package:
+	$(MAKE) build PRESET=package
+	cd build/package && cpack -G DEB
 
 clean:
 	rm -rf build
