@@ -56,10 +56,10 @@ struct Session
     // Open as the window does it: read, clear, decode, redraw.
     void open()
     {
-        const QByteArray image = io::readFirmware(firmware);
+        const QByteArray block = io::readFontBlock(firmware);
         blankStrip(strip);
         blankScratch(scratch);
-        DecodeFontBlock(image, strip);
+        DecodeGlyphBlock(block, strip);
         drawZoom(strip, true, zoom);
     }
 

@@ -20,6 +20,9 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace mirolan;
 using namespace Qt::Literals::StringLiterals;
 using namespace mirolan::gui;
@@ -45,7 +48,13 @@ qsizetype pixelByte(int x, int y)
 }
 char pixelBit(int y) { return char(1u << (y % PageRows)); }
 
+// Where stdout goes when a report cannot be printed.
+enum class Sink { DevFull, ClosedPipe };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Sink)
+
 
 class TestCli : public QObject
 {
@@ -71,8 +80,12 @@ private slots:
     void usageError();
     void helpAndVersion();
     void outputNotWritten();
-    void verification_data();
-    void verification();
+    void reportNotPrinted_data();
+    void reportNotPrinted();
+    void specialFiles_data();
+    void specialFiles();
+    void blockChanges_data();
+    void blockChanges();
     void editorAndToolAgree_data();
     void editorAndToolAgree();
 
@@ -266,8 +279,9 @@ void TestCli::importToOutput_data()
 
     QTest::newRow("new output: a patched copy") << QByteArray();
     // Unlike the source in every byte, so that a byte taken from the wrong file shows.
-    QTest::newRow("existing output: patched in place") << fixtures::unlikeFirmwareImage(FontBlockEnd + 100);
-    QTest::newRow("existing output ending inside the block: grows") << fixtures::unlikeFirmwareImage(FontBlockOffset + 300);
+    QTest::newRow("existing output: replaced by the copy") << fixtures::unlikeFirmwareImage(FontBlockEnd + 100);
+    QTest::newRow("existing output ending before the block: replaced")
+        << fixtures::unlikeFirmwareImage(FontBlockOffset - 300);
 }
 
 void TestCli::importToOutput()
@@ -284,10 +298,9 @@ void TestCli::importToOutput()
     QVERIFY2(run.out.contains("out.bin"), run.out.constData());
     QVERIFY(readFile(path(u"fw.bin"_s)) == source);
 
-    // The base outside the block, other.bin's glyphs inside it.
-    QByteArray expected = existing.isNull() ? source : existing;
-    if (expected.size() < FontBlockEnd)
-        expected.resize(FontBlockEnd, '\0');
+    // FIRMWARE's bytes outside the block whatever OUTPUT held, other.bin's
+    // glyphs inside it.
+    QByteArray expected = source;
     const QByteArray other = savedFirmware(5);
     std::copy(other.begin() + FontBlockOffset, other.begin() + FontBlockEnd,
               expected.begin() + FontBlockOffset);
@@ -357,10 +370,12 @@ void TestCli::badInput_data()
         u"dir"_s);
     row("import: output through a file",
         {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"note.txt/out.bin"_s}, u"note.txt/out.bin"_s);
-    row("import: output ends before the block",
-        {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"tiny.bin"_s}, u"tiny.bin"_s);
     row("sample: file exists", {u"sample"_s, u"fw.bin"_s}, u"fw.bin"_s);
     row("sample: no such directory", {u"sample"_s, u"nodir/s.bin"_s}, u"nodir/s.bin"_s);
+    row("sample: a link that leads nowhere", {u"sample"_s, u"dangling.bin"_s}, u"dangling.bin"_s);
+    row("import: output is a device", {u"import"_s, u"fw.bin"_s, u"good.bmp"_s, u"-o"_s, u"/dev/null"_s},
+        u"/dev/null"_s);
+    row("show: a device", {u"show"_s, u"/dev/zero"_s}, u"/dev/zero"_s);
 }
 
 void TestCli::badInput()
@@ -378,6 +393,7 @@ void TestCli::badInput()
     QVERIFY(writeFile(path(u"cut.bmp"_s), readFile(path(u"good.bmp"_s)).chopped(100)));
     QVERIFY(QDir(mDir->path()).mkdir(u"dir"_s));
     QVERIFY(QDir(mDir->path()).mkdir(u"pictures.bmp"_s));
+    QVERIFY(QFile::link(path(u"nowhere.bin"_s), path(u"dangling.bin"_s)));
     const auto before = snapshot(mDir->path());
 
     const Run run = cli(arguments);
@@ -445,56 +461,138 @@ void TestCli::outputNotWritten()
     QVERIFY2(run.err.startsWith("mirolan-cli: "), run.err.constData());
 }
 
-void TestCli::verification_data()
+void TestCli::reportNotPrinted_data()
 {
-    QTest::addColumn<QByteArray>("intended");
-    QTest::addColumn<QByteArray>("written");
-    QTest::addColumn<QString>("reason");  // a part of it; empty: the file is sound
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Sink>("sink");
+    QTest::addColumn<int>("exitCode");
 
-    const QImage strip = cli::sampleStrip();
-    QByteArray patched = savedFirmware(9);
-    PatchFontBlock(patched, EncodeFontBlock(strip));
-
-    const auto corrupted = [&](qsizetype at) {
-        QByteArray bytes = patched;
-        bytes[at] = char(bytes[at] ^ 0x10);
-        return bytes;
-    };
-    QTest::newRow("sound") << patched << patched << QString();
-    QTest::newRow("first byte") << patched << corrupted(0) << u"байт 0x0 "_s;
-    QTest::newRow("byte before the block") << patched << corrupted(FontBlockOffset - 1) << u"0x8CF5D4"_s;
-    QTest::newRow("byte after the block") << patched << corrupted(FontBlockEnd) << u"0x8CF8AE"_s;
-    QTest::newRow("last byte") << patched << corrupted(patched.size() - 1) << u"вне блока"_s;
-    QTest::newRow("a glyph bit") << patched << corrupted(fixtures::recordByte(7, 40)) << u"цифры 7"_s;
-    QTest::newRow("a width byte") << patched << corrupted(fixtures::recordByte(4, GlyphBytes)) << u"0x12"_s;
-    QTest::newRow("one byte short") << patched << patched.chopped(1) << u"байт, а должно быть"_s;
-    QTest::newRow("one byte more") << patched << patched + 'x' << u"байт, а должно быть"_s;
-
-    // A file that ended inside the block has grown to the block's end.
-    QByteArray grown = savedFirmware(9).first(FontBlockOffset + 100);
-    PatchFontBlock(grown, EncodeFontBlock(strip));
-    QTest::newRow("grown to the block's end") << grown << grown << QString();
-    QTest::newRow("grown, then cut") << grown << grown.chopped(1) << u"байт, а должно быть"_s;
-    // The input as it was before the write: it ended inside the block.
-    const QByteArray cut = savedFirmware(9).first(FontBlockOffset + 100);
-    QTest::newRow("input ended inside the block, grown") << cut << grown << QString();
-    QTest::newRow("input ended inside the block, not grown") << cut << cut << u"байт, а должно быть"_s;
-    QByteArray changedBefore = grown;
-    changedBefore[FontBlockOffset - 1] = char(changedBefore[FontBlockOffset - 1] ^ 1);
-    QTest::newRow("input ended inside the block, byte before it changed") << cut << changedBefore
-                                                                          << u"0x8CF5D4"_s;
+    const QStringList import{u"import"_s, u"fw.bin"_s, u"other.bmp"_s};
+    QTest::newRow("import, stdout on /dev/full") << import << Sink::DevFull << 3;
+    QTest::newRow("import, stdout a closed pipe") << import << Sink::ClosedPipe << 3;
+    QTest::newRow("import -o, a closed pipe") << (import + QStringList{u"-o"_s, u"out.bin"_s}) << Sink::ClosedPipe << 3;
+    QTest::newRow("export, a closed pipe") << QStringList{u"export"_s, u"fw.bin"_s, u"x.bmp"_s} << Sink::ClosedPipe
+                                           << 3;
+    QTest::newRow("show, a closed pipe: nothing was written") << QStringList{u"show"_s, u"fw.bin"_s}
+                                                              << Sink::ClosedPipe << 1;
 }
 
-void TestCli::verification()
+// A file written whose report cannot be printed is told apart from a failed
+// write by its own status, and said on stderr; the file is written.
+void TestCli::reportNotPrinted()
 {
-    QFETCH(QByteArray, intended);
-    QFETCH(QByteArray, written);
-    QFETCH(QString, reason);
-    const QString found = cli::patchMismatchReason(intended, written, cli::sampleStrip());
-    if (reason.isEmpty())
-        QCOMPARE(found, QString());
-    else
-        QVERIFY2(found.contains(reason), qPrintable(found));
+    QFETCH(QStringList, arguments);
+    QFETCH(Sink, sink);
+    QFETCH(int, exitCode);
+    if (sink == Sink::DevFull && !QFileInfo::exists(u"/dev/full"_s))
+        QSKIP("no /dev/full here");
+    exportedFixture(4);
+    QVERIFY(writeFile(path(u"other.bin"_s), savedFirmware(5)));
+    QVERIFY(cli({u"export"_s, u"other.bin"_s, u"other.bmp"_s}).exitCode == 0);
+
+    Run run;
+    if (sink == Sink::DevFull) {
+        run = cli(arguments, u"/dev/full"_s);
+    } else {
+        // The reading end is closed before the tool starts: its first write
+        // fails, whatever the timing.
+        int ends[2];
+        QCOMPARE(::pipe(ends), 0);
+        ::close(ends[0]);
+        QProcess process;
+        process.setWorkingDirectory(mDir->path());
+        process.setChildProcessModifier([out = ends[1]] { ::dup2(out, STDOUT_FILENO); });
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(MIROLAN_CLI), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        ::close(ends[1]);
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        run.exitCode = process.exitCode();
+        run.err = process.readAllStandardError();
+    }
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.startsWith("mirolan-cli: ") && run.err.count('\n') == 1, run.err.constData());
+    if (exitCode == 3) {
+        QVERIFY2(run.err.contains("файл записан"), run.err.constData());
+        const QString written = arguments.contains(u"-o"_s) ? u"out.bin"_s
+                                : arguments[0] == u"export" ? u"x.bmp"_s : u"fw.bin"_s;
+        const QByteArray bytes = readFile(path(written));
+        if (arguments[0] == u"import")
+            QVERIFY(bytes.sliced(FontBlockOffset, BlockLength) == savedFirmware(5).sliced(FontBlockOffset, BlockLength));
+        else
+            QVERIFY(bytes.startsWith("BM"));
+    }
+}
+
+void TestCli::specialFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("show a FIFO") << QStringList{u"show"_s, u"fifo"_s} << u"fifo"_s;
+    QTest::newRow("export a FIFO") << QStringList{u"export"_s, u"fifo"_s, u"x.bmp"_s} << u"fifo"_s;
+    QTest::newRow("import into a FIFO") << QStringList{u"import"_s, u"fifo"_s, u"fw.bmp"_s} << u"fifo"_s;
+    QTest::newRow("import -o a FIFO") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"fifo"_s}
+                                      << u"fifo"_s;
+}
+
+// A FIFO with no writer is refused at once, never waited on, and stays what
+// it is.
+void TestCli::specialFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    exportedFixture(3);
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600), 0);
+
+    const Run run = cli(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             u"mirolan-cli: Не удалось %1 файл %2: он не является обычным файлом\n"_s.arg(
+                 arguments.contains(u"-o"_s) ? u"записать"_s : u"открыть"_s, named));
+    QVERIFY(QFileInfo(path(u"fifo"_s)).isFile() == false && QFileInfo::exists(path(u"fifo"_s)));
+    QVERIFY(!QFileInfo::exists(path(u"x.bmp"_s)));
+}
+
+void TestCli::blockChanges_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QList<int>>("digits");
+    QTest::addColumn<qsizetype>("bytes");
+
+    const QByteArray block = savedFirmware(9).sliced(FontBlockOffset, BlockLength);
+    const auto changed = [&](std::initializer_list<qsizetype> offsets) {
+        QByteArray bytes = block;
+        for (const qsizetype at : offsets)
+            bytes[at] = char(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    QTest::newRow("nothing") << block << block << QList<int>{} << qsizetype(0);
+    QTest::newRow("a bit of glyph 3") << block << changed({3 * GlyphStride + 5}) << QList<int>{3} << qsizetype(1);
+    QTest::newRow("glyphs 0 and 9, two bytes each")
+        << block << changed({0, 1, 9 * GlyphStride, BlockLength - 1}) << QList<int>{0, 9} << qsizetype(4);
+    QTest::newRow("a width byte alone") << block << changed({GlyphBytes}) << QList<int>{} << qsizetype(1);
+    // The file ended 100 bytes into the block: every byte beyond is new, and
+    // every glyph it did not hold whole changed.
+    QTest::newRow("grown from 100 bytes of the block")
+        << block.first(100) << block << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << BlockLength - 100;
+    QTest::newRow("grown from nothing")
+        << QByteArray() << block << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << BlockLength;
+}
+
+// What import reports: the digits whose bitmaps changed, and how many bytes
+// differ or are new.
+void TestCli::blockChanges()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QList<int>, digits);
+    QFETCH(qsizetype, bytes);
+
+    const cli::PatchChanges changes = cli::blockChanges(before, after);
+    QCOMPARE(changes.digits, digits);
+    QCOMPARE(changes.bytes, bytes);
 }
 
 void TestCli::editorAndToolAgree_data()

@@ -6,6 +6,7 @@
 #include "gui/Unit1.h"
 #include "io/FileIo.h"
 #include "support/Fixtures.h"
+#include "support/IoFaults.h"
 #include "support/ModalAnswers.h"
 
 #include <QtTest>
@@ -257,23 +258,34 @@ enum class Fault {
 void TestFileCommands::failures_data()
 {
     QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("verb");
     QTest::addColumn<QString>("named");   // the file the message names
-    QTest::addColumn<QString>("reason");  // a part of the message, where it is known
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("target is a directory") << Fault::TargetIsDirectory << u"A.bin"_s << u""_s;
-    QTest::newRow("path through a regular file") << Fault::PathThroughFile << u"A.bin/copy.bin"_s << u""_s;
-    QTest::newRow("file removed before Save") << Fault::RemovedBeforeSave << u"A.bin"_s << u""_s;
+    const QString open = u"Не удалось открыть файл"_s;
+    const QString write = u"Не удалось записать файл"_s;
+    QTest::newRow("target is a directory")
+        << Fault::TargetIsDirectory << open << u"A.bin"_s << u"он не является обычным файлом"_s;
+    QTest::newRow("path through a regular file")
+        << Fault::PathThroughFile << write << u"A.bin/copy.bin"_s << u"Not a directory"_s;
+    QTest::newRow("file removed before Save")
+        << Fault::RemovedBeforeSave << open << u"A.bin"_s << u"No such file or directory"_s;
     QTest::newRow("Open of a file too short")
-        << Fault::ShortFileOpened << u"short.bin"_s << QString::number(FontBlockEnd);
+        << Fault::ShortFileOpened << open << u"short.bin"_s
+        << u"файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2"_s.arg(FontBlockEnd - 1)
+               .arg(FontBlockEnd);
     QTest::newRow("Save As onto a file ending before the block")
-        << Fault::SaveAsOntoShortFile << u"stub.bin"_s << u""_s;
-    QTest::newRow("disk full") << Fault::DiskFull << u"A.bin"_s << u"No space left on device"_s;
-    QTest::newRow("write fails midway") << Fault::WriteFailsMidway << u"A.bin"_s << u""_s;
+        << Fault::SaveAsOntoShortFile << write << u"stub.bin"_s
+        << u"файл слишком короткий: %1 байт, блок глифов начинается с байта %2"_s.arg(FontBlockOffset - 1)
+               .arg(FontBlockOffset);
+    QTest::newRow("disk full") << Fault::DiskFull << write << u"A.bin"_s << u"No space left on device"_s;
+    QTest::newRow("write fails midway") << Fault::WriteFailsMidway << write << u"A.bin"_s << u"Input/output error"_s;
 }
 
 void TestFileCommands::failures()
 {
     QFETCH(Fault, fault);
+    QFETCH(QString, verb);
     QFETCH(QString, named);
     QFETCH(QString, reason);
 
@@ -345,8 +357,8 @@ void TestFileCommands::failures()
     const modal::Shown &error = seen.constLast();
     QCOMPARE(error.title, AppCaption);
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QVERIFY2(error.text.contains(QDir::toNativeSeparators(root + u'/' + named)), qPrintable(error.text));
-    QVERIFY2(error.text.contains(reason), qPrintable(error.text));
+    const QString message = u"%1 %2: %3"_s.arg(verb, QDir::toNativeSeparators(root + u'/' + named), reason);
+    QVERIFY2(error.text.contains(message), qPrintable(error.text + u" / expected: "_s + message));
 
     QCOMPARE(snapshot(root), files);
     QCOMPARE(mWindow->windowTitle(), caption);

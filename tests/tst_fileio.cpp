@@ -1,10 +1,13 @@
-// Reading and writing whole files: round trips, the suffix rule, and every
-// failure leaving the files on disk as they were.
+// Opening files for reading, and replacing files with patched copies: round
+// trips through every way of copying, the file's identity kept, the check
+// before the rename, the suffix rule, and every failure leaving the files on
+// disk as they were.
 
 #include "core/Error.h"
 #include "core/FontBlock.h"
 #include "io/FileIo.h"
 #include "support/Fixtures.h"
+#include "support/IoFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace mirolan;
@@ -53,16 +57,54 @@ void checkFailedWrite(const QString &root, const QString &target, const QString 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
 
 // What stands at a name a reader is given.
-enum class Entry { Regular, Fifo, Device, Directory, Socket, LinkToFifo, Missing };
+enum class Entry { Regular, Fifo, Device, Directory, Socket, LinkToFifo, Missing, ThroughFile };
 
-// How writePatchedCopy moves the bytes it copies.
-enum class Copy { InKernel, ThroughBuffer };
+// How a save moves the bytes it copies: the fast way first (a clone or a
+// copy inside the kernel, whichever the file system takes), the fast way
+// through its own buffer, or the portable way.
+enum class Copy { InKernel, ThroughBuffer, Portable };
 
-// Turns both injected faults off again however a test ends.
-void resetFaults()
+const char *copyName(Copy copy)
 {
-    io::testing::failWritesAfter(-1);
-    io::testing::refuseKernelCopy(false);
+    switch (copy) {
+    case Copy::InKernel:
+        return ", in the kernel";
+    case Copy::ThroughBuffer:
+        return ", through a buffer";
+    case Copy::Portable:
+        return ", portable";
+    }
+    return "";
+}
+
+// Every way this build has.
+QList<Copy> copies()
+{
+#ifdef MIROLAN_PORTABLE_IO
+    return {Copy::Portable};
+#else
+    return {Copy::InKernel, Copy::ThroughBuffer, Copy::Portable};
+#endif
+}
+
+void choose(Copy copy)
+{
+    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+    io::testing::usePortableCopy(copy == Copy::Portable);
+}
+
+// A row for each way of copying.
+template<typename AddRow>
+void forEachCopy(const char *name, AddRow &&addRow)
+{
+    for (const Copy copy : copies())
+        addRow(QTest::newRow((QByteArray(name) + copyName(copy)).constData()) << copy);
+}
+
+// The names in a directory, hidden ones too: a temporary file left behind shows.
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Room for the firmware but not for a second copy beside it.
@@ -79,14 +121,12 @@ class TestFileIo : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { resetFaults(); }
+    void cleanup() { io::testing::resetFaults(); }
 
     void roundTrip_data();
     void roundTrip();
     void withSuffix_data();
     void withSuffix();
-    void readFailure_data();
-    void readFailure();
     void openRegularFile_data();
     void openRegularFile();
     void writeFailure_data();
@@ -97,6 +137,18 @@ private slots:
     void patchedCopyFailure();
     void inputShorterThanItsLength_data();
     void inputShorterThanItsLength();
+    void identityKept_data();
+    void identityKept();
+    void checkedBeforeRename_data();
+    void checkedBeforeRename();
+    void longName_data();
+    void longName();
+    void holesKept();
+    void links_data();
+    void links();
+    void readAt();
+    void createNewFile_data();
+    void createNewFile();
 };
 
 void TestFileIo::roundTrip_data()
@@ -130,9 +182,7 @@ void TestFileIo::roundTrip()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
-    QCOMPARE(io::readWholeFile(path), data);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("fw.bin")});
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
 }
 
 void TestFileIo::withSuffix_data()
@@ -157,36 +207,6 @@ void TestFileIo::withSuffix()
     QCOMPARE(io::withSuffix(name, u"bin"), expected);
 }
 
-void TestFileIo::readFailure_data()
-{
-    QTest::addColumn<QString>("relative");  // below the temporary directory
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("a directory") << QStringLiteral("dir") << QStringLiteral("file to open is a directory");
-    QTest::newRow("through a regular file") << QStringLiteral("plain/fw.bin") << QStringLiteral("Not a directory");
-    QTest::newRow("missing file") << QStringLiteral("missing.bin") << QStringLiteral("No such file or directory");
-}
-
-void TestFileIo::readFailure()
-{
-    QFETCH(QString, relative);
-    QFETCH(QString, reason);
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dir")));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("plain")), "x"));
-    const QString path = dir.filePath(relative);
-
-    try {
-        io::readWholeFile(path);
-        QFAIL("a file that cannot be read was read");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
-    }
-}
-
 void TestFileIo::openRegularFile_data()
 {
     QTest::addColumn<Entry>("entry");
@@ -200,6 +220,7 @@ void TestFileIo::openRegularFile_data()
     QTest::newRow("socket") << Entry::Socket << special;
     QTest::newRow("link to a FIFO") << Entry::LinkToFifo << special;
     QTest::newRow("missing") << Entry::Missing << QStringLiteral("No such file or directory");
+    QTest::newRow("path through a regular file") << Entry::ThroughFile << QStringLiteral("Not a directory");
 }
 
 // Anything but a regular file is refused before it is read, and at once: a
@@ -244,6 +265,10 @@ void TestFileIo::openRegularFile()
         break;
     case Entry::Missing:
         break;
+    case Entry::ThroughFile:
+        QVERIFY(writeFile(path, "12345"));
+        path += QStringLiteral("/fw.bin");
+        break;
     }
 
     try {
@@ -259,26 +284,33 @@ void TestFileIo::openRegularFile()
 
 void TestFileIo::writeFailure_data()
 {
+    QTest::addColumn<Copy>("copy");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<qint64>("failAfter");  // the injected failure, or -1
     QTest::addColumn<QString>("reason");
 
     const QString io = QStringLiteral("Input/output error");
     const qint64 size = fixtures::FirmwareSize;
-    QTest::newRow("target is a directory") << Fault::Directory << qint64(-1)
-                                           << QStringLiteral("Filename refers to a directory");
-    QTest::newRow("path through a regular file") << Fault::ThroughRegularFile << qint64(-1)
-                                                 << QStringLiteral("Not a directory");
-    QTest::newRow("missing directory") << Fault::MissingDirectory << qint64(-1)
-                                       << QStringLiteral("No such file or directory");
-    QTest::newRow("full disk") << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
-    QTest::newRow("fails at the first byte") << Fault::FailsMidway << qint64(0) << io;
-    QTest::newRow("fails midway") << Fault::FailsMidway << qint64(4096) << io;
-    QTest::newRow("fails at the last byte") << Fault::FailsMidway << size - 1 << io;
+    forEachCopy("target is a directory", [](QTestData &row) {
+        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
+    });
+    forEachCopy("path through a regular file", [](QTestData &row) {
+        row << Fault::ThroughRegularFile << qint64(-1) << QStringLiteral("Not a directory");
+    });
+    forEachCopy("missing directory", [](QTestData &row) {
+        row << Fault::MissingDirectory << qint64(-1) << QStringLiteral("No such file or directory");
+    });
+    forEachCopy("full disk", [](QTestData &row) {
+        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+    });
+    forEachCopy("fails at the first byte", [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
+    forEachCopy("fails midway", [&](QTestData &row) { row << Fault::FailsMidway << qint64(4096) << io; });
+    forEachCopy("fails at the last byte", [&](QTestData &row) { row << Fault::FailsMidway << size - 1 << io; });
 }
 
 void TestFileIo::writeFailure()
 {
+    QFETCH(Copy, copy);
     QFETCH(Fault, fault);
     QFETCH(qint64, failAfter);
     QFETCH(QString, reason);
@@ -318,6 +350,7 @@ void TestFileIo::writeFailure()
         io::testing::failWritesAfter(failAfter);
         break;
     }
+    choose(copy);
 
     checkFailedWrite(root, target, reason, [&] { io::writeWholeFile(target, edited); });
 }
@@ -330,19 +363,14 @@ void TestFileIo::patchedCopy_data()
     QTest::addColumn<bool>("inPlace");   // the input is the file replaced
 
     const qint64 firmware = fixtures::FirmwareSize;
-    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
-        const auto row = [copy](const char *name) -> QTestData & {
-            const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
-            return QTest::newRow((QByteArray(name) + how).constData()) << copy;
-        };
-        row("patched inside, in place") << firmware << mirolan::FontBlockOffset << true;
-        row("patched inside, into a new file") << firmware << mirolan::FontBlockOffset << false;
-        row("patched at the start") << firmware << qint64(0) << true;
-        row("input ends inside the patch: grows") << mirolan::FontBlockOffset + 10 << mirolan::FontBlockOffset
-                                                   << true;
-        row("input ends where the patch starts: appended") << mirolan::FontBlockOffset
-                                                            << mirolan::FontBlockOffset << false;
-    }
+    const qint64 block = mirolan::FontBlockOffset;
+    forEachCopy("patched inside, in place", [&](QTestData &row) { row << firmware << block << true; });
+    forEachCopy("patched inside, into a new file", [&](QTestData &row) { row << firmware << block << false; });
+    forEachCopy("patched at the start", [&](QTestData &row) { row << firmware << qint64(0) << true; });
+    forEachCopy("input ends inside the patch: grows",
+                [&](QTestData &row) { row << block + 10 << block << true; });
+    forEachCopy("input ends where the patch starts: appended",
+                [&](QTestData &row) { row << block << block << false; });
 }
 
 void TestFileIo::patchedCopy()
@@ -361,9 +389,9 @@ void TestFileIo::patchedCopy()
     QByteArray patch(mirolan::BlockLength, Qt::Uninitialized);
     for (qsizetype i = 0; i < patch.size(); ++i)  // unlike every byte it replaces
         patch[i] = char(offset + i < length ? before[offset + i] ^ 0x5a : 0x5a);
-    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+    choose(copy);
 
-    const std::unique_ptr<QFile> input = io::openForReading(source);
+    const std::unique_ptr<QFile> input = io::openRegularFile(source);
     io::writePatchedCopy(*input, length, target, offset, patch);
 
     QByteArray expected = before;
@@ -371,14 +399,13 @@ void TestFileIo::patchedCopy()
     std::copy(patch.begin(), patch.end(), expected.begin() + offset);
     QVERIFY2(readFile(target) == expected, "the copy is not the input with the patch");
     // The input is still the old file, readable after the new one replaced it.
-    QVERIFY(io::mapFile(*input, length) == before);
+    QVERIFY(io::readAt(*input, 0, length) == before);
     QStringList files{QStringLiteral("fw.bin")};
     if (!inPlace) {
         files.prepend(QStringLiteral("copy.bin"));
-        QVERIFY(io::readWholeFile(source) == before);
+        QVERIFY(readFile(source) == before);
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             files);
+    QCOMPARE(entries(dir.path()), files);
 }
 
 void TestFileIo::patchedCopyFailure_data()
@@ -390,18 +417,16 @@ void TestFileIo::patchedCopyFailure_data()
 
     const QString io = QStringLiteral("Input/output error");
     const qint64 size = fixtures::FirmwareSize;
-    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
-        const auto row = [copy](const char *name) -> QTestData & {
-            const char *how = copy == Copy::InKernel ? ", in the kernel" : ", through a buffer";
-            return QTest::newRow((QByteArray(name) + how).constData()) << copy;
-        };
-        row("fails at the first byte") << Fault::FailsMidway << qint64(0) << io;
-        row("fails midway through the copy") << Fault::FailsMidway << qint64(3'000'000) << io;
-        row("fails in the patch") << Fault::FailsMidway << size + 100 << io;
-        row("full disk") << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
-    }
-    QTest::newRow("target is a directory") << Copy::InKernel << Fault::Directory << qint64(-1)
-                                           << QStringLiteral("Filename refers to a directory");
+    forEachCopy("fails at the first byte", [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
+    forEachCopy("fails midway through the copy",
+                [&](QTestData &row) { row << Fault::FailsMidway << qint64(3'000'000) << io; });
+    forEachCopy("fails in the patch", [&](QTestData &row) { row << Fault::FailsMidway << size + 100 << io; });
+    forEachCopy("full disk", [](QTestData &row) {
+        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+    });
+    forEachCopy("target is a directory", [](QTestData &row) {
+        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
+    });
 }
 
 // Each failure leaves every file as it was, with no temporary file beside it,
@@ -431,10 +456,10 @@ void TestFileIo::patchedCopyFailure()
         QVERIFY(QDir(root).mkdir(QStringLiteral("dir")));
     }
     io::testing::failWritesAfter(failAfter);
-    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+    choose(copy);
 
     checkFailedWrite(root, target, reason, [&] {
-        const std::unique_ptr<QFile> input = io::openForReading(source);
+        const std::unique_ptr<QFile> input = io::openRegularFile(source);
         io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
                              QByteArray(mirolan::BlockLength, 'x'));
     });
@@ -443,8 +468,7 @@ void TestFileIo::patchedCopyFailure()
 void TestFileIo::inputShorterThanItsLength_data()
 {
     QTest::addColumn<Copy>("copy");
-    QTest::newRow("in the kernel") << Copy::InKernel;
-    QTest::newRow("through a buffer") << Copy::ThroughBuffer;
+    forEachCopy("input shrank", [](QTestData &) {});
 }
 
 // A file that shrank after its length was taken is an input that cannot be
@@ -457,11 +481,11 @@ void TestFileIo::inputShorterThanItsLength()
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     const QString target = dir.filePath(QStringLiteral("copy.bin"));
     QVERIFY(writeFile(source, fixtures::firmwareImage()));
-    io::testing::refuseKernelCopy(copy == Copy::ThroughBuffer);
+    choose(copy);
 
     const auto before = snapshot(dir.path());
     try {
-        const std::unique_ptr<QFile> input = io::openForReading(source);
+        const std::unique_ptr<QFile> input = io::openRegularFile(source);
         io::writePatchedCopy(*input, input->size() + 1, target, 0, "x");
         QFAIL("a copy shorter than its input reported success");
     } catch (const Error &e) {
@@ -469,6 +493,253 @@ void TestFileIo::inputShorterThanItsLength()
                                   .arg(QDir::toNativeSeparators(source)));
     }
     QVERIFY(snapshot(dir.path()) == before);
+}
+
+void TestFileIo::identityKept_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<bool>("inPlace");  // the input is the file replaced
+
+    forEachCopy("read-only 444, in place", [](QTestData &row) { row << 0444u << true; });
+    forEachCopy("640, in place", [](QTestData &row) { row << 0640u << true; });
+    forEachCopy("640, another file replaced", [](QTestData &row) { row << 0640u << false; });
+    forEachCopy("setgid 2755, in place", [](QTestData &row) { row << 02755u << true; });
+}
+
+// The new file is the old one again: mode bits exactly, owner and group (when
+// the test may give a file away, as root), and a user attribute. The portable
+// way keeps the permissions alone.
+void TestFileIo::identityKept()
+{
+    QFETCH(Copy, copy);
+    QFETCH(uint, mode);
+    QFETCH(bool, inPlace);
+
+    QTemporaryDir dir;  // on the disk the tests run from: tmpfs may lack user attributes
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    const QString source = inPlace ? target : dir.filePath(QStringLiteral("source.bin"));
+    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    if (!inPlace)
+        QVERIFY(writeFile(source, fixtures::unlikeFirmwareImage(fixtures::FirmwareSize)));
+    const QByteArray local = QFile::encodeName(target);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(local.constData(), 1234, 5678), 0);
+    const QByteArray attribute("user.mirolan.test");
+    const bool attributes = ::setxattr(local.constData(), attribute.constData(), "kept", 4, 0) == 0;
+    QCOMPARE(::chmod(local.constData(), mode_t(mode)), 0);
+    choose(copy);
+
+    const std::unique_ptr<QFile> input = io::openRegularFile(source);
+    io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset, QByteArray(mirolan::BlockLength, 'x'));
+
+    struct stat status {};
+    QCOMPARE(::stat(local.constData(), &status), 0);
+    QVERIFY2(readFile(target).sliced(0, 100) == readFile(source).sliced(0, 100), "not the input's copy");
+    if (copy == Copy::Portable) {
+        QCOMPARE(status.st_mode & 0777, mode & 0777);
+        return;
+    }
+    QCOMPARE(status.st_mode & 07777, mode);
+    if (root) {
+        QCOMPARE(status.st_uid, uid_t(1234));
+        QCOMPARE(status.st_gid, gid_t(5678));
+    }
+    if (!attributes)
+        QSKIP("this file system takes no user attributes");
+    char value[16] = {};
+    QCOMPARE(::getxattr(local.constData(), attribute.constData(), value, sizeof value), ssize_t(4));
+    QCOMPARE(QByteArray(value, 4), QByteArray("kept"));
+}
+
+void TestFileIo::checkedBeforeRename_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<qint64>("corruptAt");
+
+    forEachCopy("a patched byte read back changed",
+                [](QTestData &row) { row << qint64(mirolan::FontBlockOffset + 5); });
+    forEachCopy("the patch's last byte", [](QTestData &row) { row << qint64(mirolan::FontBlockEnd - 1); });
+}
+
+// A copy that does not read back as written never replaces the file.
+void TestFileIo::checkedBeforeRename()
+{
+    QFETCH(Copy, copy);
+    QFETCH(qint64, corruptAt);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    choose(copy);
+    io::testing::corruptCopyAt(corruptAt);
+
+    checkFailedWrite(dir.path(), target,
+                     QStringLiteral("копия не прошла проверку, файл не заменён: записанные байты читаются не такими"),
+                     [&] {
+                         const std::unique_ptr<QFile> input = io::openRegularFile(target);
+                         io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
+                                              QByteArray(mirolan::BlockLength, 'x'));
+                     });
+}
+
+void TestFileIo::longName_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<QString>("name");
+
+    const QString cyrillic = QString(125, QChar(u'ж'));  // 250 bytes in UTF-8
+    const QString latin = QString(251, u'a') + QStringLiteral(".bin");  // 255 bytes, the most a name may have
+    forEachCopy("125 Cyrillic letters", [&](QTestData &row) { row << cyrillic; });
+    forEachCopy("255 bytes", [&](QTestData &row) { row << latin; });
+}
+
+// Whatever name a file may have, it may be saved under: the temporary copy's
+// name does not grow with it.
+void TestFileIo::longName()
+{
+    QFETCH(Copy, copy);
+    QFETCH(QString, name);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(name);
+    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    choose(copy);
+
+    io::writeWholeFile(target, "saved");
+    QCOMPARE(readFile(target), QByteArray("saved"));
+    QCOMPARE(entries(dir.path()), QStringList{name});
+}
+
+// A sparse firmware stays sparse: the fast way copies only what holds data.
+void TestFileIo::holesKept()
+{
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable way writes every byte");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("sparse.bin"));
+    const QString target = dir.filePath(QStringLiteral("copy.bin"));
+    constexpr qint64 Size = 256 * 1024 * 1024;
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(Size));
+        QVERIFY(file.seek(mirolan::FontBlockOffset));
+        QVERIFY(file.write(QByteArray(mirolan::BlockLength, 'o')) == mirolan::BlockLength);
+    }
+    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
+        choose(copy);
+        const std::unique_ptr<QFile> input = io::openRegularFile(source);
+        io::writePatchedCopy(*input, Size, target, mirolan::FontBlockOffset, QByteArray(mirolan::BlockLength, 'x'));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
+        QCOMPARE(qint64(status.st_size), Size);
+        QVERIFY2(qint64(status.st_blocks) * 512 < 4 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes on disk%2").arg(status.st_blocks * 512).arg(QLatin1StringView(copyName(copy)))));
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QVERIFY(io::readAt(copied, mirolan::FontBlockOffset - 1, 2) == QByteArray("\0x", 2));
+        QVERIFY(io::readAt(copied, Size - 1, 5) == QByteArray(1, '\0'));
+    }
+}
+
+void TestFileIo::links_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<bool>("dangling");
+    forEachCopy("link to a file: the file changes, the link stays", [](QTestData &row) { row << false; });
+    forEachCopy("dangling link: replaced itself, nothing made where it leads",
+                [](QTestData &row) { row << true; });
+}
+
+void TestFileIo::links()
+{
+    QFETCH(Copy, copy);
+    QFETCH(bool, dangling);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("real.bin"));
+    const QString link = dir.filePath(QStringLiteral("link.bin"));
+    if (!dangling)
+        QVERIFY(writeFile(file, "old"));
+    QVERIFY(QFile::link(file, link));
+    choose(copy);
+
+    io::writeWholeFile(link, "new");
+
+    QCOMPARE(readFile(link), QByteArray("new"));
+    if (dangling) {
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(file));
+    } else {
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(file), QByteArray("new"));
+    }
+}
+
+void TestFileIo::readAt()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    const QByteArray image = fixtures::firmwareImage();
+    QVERIFY(writeFile(path, image));
+    const std::unique_ptr<QFile> file = io::openRegularFile(path);
+
+    QVERIFY(io::readAt(*file, mirolan::FontBlockOffset, mirolan::BlockLength)
+            == image.sliced(mirolan::FontBlockOffset, mirolan::BlockLength));
+    QVERIFY(io::readAt(*file, 0, 10) == image.first(10));
+    QVERIFY(io::readAt(*file, image.size() - 3, 10) == image.last(3));  // the file ends first
+    QVERIFY(io::readAt(*file, image.size() + 5, 10).isEmpty());
+}
+
+void TestFileIo::createNewFile_data()
+{
+    QTest::addColumn<QString>("existing");  // "", "file", "dangling link"
+    QTest::addColumn<qint64>("failAfter");
+
+    QTest::newRow("new name") << QString() << qint64(-1);
+    QTest::newRow("existing file") << QStringLiteral("file") << qint64(-1);
+    QTest::newRow("dangling link") << QStringLiteral("dangling link") << qint64(-1);
+    QTest::newRow("fails midway: removed again") << QString() << qint64(1000);
+}
+
+// A new file is made only where nothing stands, not even a link leading
+// nowhere, which is not followed.
+void TestFileIo::createNewFile()
+{
+    QFETCH(QString, existing);
+    QFETCH(qint64, failAfter);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("new.bin"));
+    const QString leadsTo = dir.filePath(QStringLiteral("nowhere.bin"));
+    if (existing == u"file")
+        QVERIFY(writeFile(path, "old"));
+    if (existing == u"dangling link")
+        QVERIFY(QFile::link(leadsTo, path));
+    io::testing::failWritesAfter(failAfter);
+    const QByteArray data = fixtures::firmwareImage(5000);
+
+    const auto before = snapshot(dir.path());
+    try {
+        io::createNewFile(path, data, QStringLiteral("уже есть"));
+        QVERIFY2(existing.isEmpty() && failAfter < 0, "a file was written where it may not be");
+        QCOMPARE(readFile(path), data);
+    } catch (const Error &e) {
+        const QString reason = failAfter < 0 ? QStringLiteral("уже есть") : QStringLiteral("Input/output error");
+        QCOMPARE(e.message(), writeMessage(path, reason));
+        QVERIFY(snapshot(dir.path()) == before);
+        QVERIFY(!QFileInfo::exists(leadsTo));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

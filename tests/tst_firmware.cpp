@@ -7,6 +7,7 @@
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "support/Fixtures.h"
+#include "support/IoFaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -53,6 +54,10 @@ private slots:
     void saveRefused();
     void patchInput_data();
     void patchInput();
+    void grownBlockReported();
+    void checkedBeforeRename_data();
+    void checkedBeforeRename();
+    void cleanup() { io::testing::resetFaults(); }
 
 private:
     QTemporaryDir mDir;
@@ -84,17 +89,10 @@ void TestFirmware::readFirmware()
                                 .arg(size);
 
     try {
-        const QByteArray read = io::readFirmware(path);
+        const QByteArray block = io::readFontBlock(path);
         QVERIFY2(accepted, "a file too short for the glyph block was opened");
-        QCOMPARE(read, image);
-    } catch (const Error &e) {
-        QVERIFY2(!accepted, qPrintable(e.message()));
-        QCOMPARE(e.message(), refusal);
-    }
-    // Checked without reading it: the same verdict in the same words.
-    try {
-        io::checkFirmware(path);
-        QVERIFY2(accepted, "a file too short for the glyph block passed the check");
+        QCOMPARE(block, image.sliced(FontBlockOffset, BlockLength));
+        QCOMPARE(io::readFirmwareStrip(path), decoded(image));
     } catch (const Error &e) {
         QVERIFY2(!accepted, qPrintable(e.message()));
         QCOMPARE(e.message(), refusal);
@@ -107,7 +105,7 @@ void TestFirmware::saveWithoutEdit()
     const QByteArray before = fixtures::glyphFirmware(Seed);
     QVERIFY(writeFile(path, before));
 
-    io::saveFirmware(path, decoded(io::readFirmware(path)), path);
+    io::saveFirmware(path, io::readFirmwareStrip(path), path);
 
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size());
@@ -246,9 +244,8 @@ void TestFirmware::saveRefused()
         io::saveFirmware(target, decoded(fixtures::glyphFirmware(Seed)), source);
         QFAIL("the save was not refused");
     } catch (const Error &e) {
-        const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
-                               : sourceSize < 0 ? QStringLiteral("Не удалось прочитать файл")
-                                                : QStringLiteral("Не удалось открыть файл");
+        const QString action =
+            namesTarget ? QStringLiteral("Не удалось записать файл") : QStringLiteral("Не удалось открыть файл");
         QCOMPARE(e.message(), QStringLiteral("%1 %2: %3")
                                   .arg(action, QDir::toNativeSeparators(namesTarget ? target : source), reason));
     }
@@ -266,12 +263,11 @@ void TestFirmware::patchInput_data()
 
     QTest::newRow("in place") << true << qsizetype(-1);
     QTest::newRow("a new target: copied from the source") << false << qsizetype(-1);
-    QTest::newRow("an existing target") << false << FontBlockEnd + 100;
-    QTest::newRow("an existing target ending inside the block") << false << FontBlockOffset + 7;
+    QTest::newRow("an existing target: replaced by the source's copy") << false << FontBlockEnd + 100;
 }
 
-// What a write returns is the file its bytes came from, as it was: readable
-// even once the new file has replaced it.
+// What a write reports is the block it replaced, and the target becomes the
+// source's copy whatever the target held before.
 void TestFirmware::patchInput()
 {
     QFETCH(bool, inPlace);
@@ -283,21 +279,66 @@ void TestFirmware::patchInput()
     const QString targetPath = inPlace ? sourcePath : dir.filePath(QStringLiteral("target.bin"));
     const QByteArray source = fixtures::glyphFirmware(Seed);
     QVERIFY(writeFile(sourcePath, source));
-    QByteArray old = source;
-    if (target >= 0) {
-        old = fixtures::unlikeFirmwareImage(target);  // unlike the source in every byte
-        QVERIFY(writeFile(targetPath, old));
-    }
-    const QByteArray block = EncodeFontBlock(newStrip());
+    if (target >= 0)
+        QVERIFY(writeFile(targetPath, fixtures::unlikeFirmwareImage(target)));  // unlike the source in every byte
+    const QImage strip = newStrip();
 
-    const io::PatchInput input = io::writeFontBlock(targetPath, block, sourcePath);
+    const io::SavedBlock saved = io::writeFontBlock(sourcePath, targetPath, strip);
 
-    QVERIFY(input.file && input.file->isOpen());
-    QCOMPARE(input.length, old.size());
-    QVERIFY2(io::mapFile(*input.file, input.length) == old, "the input is not the file the bytes came from");
-    QByteArray expected = old;
-    PatchFontBlock(expected, block);
+    QVERIFY(saved.before == source.sliced(FontBlockOffset, BlockLength));
+    QVERIFY(saved.after == EncodeFontBlock(strip));
+    QByteArray expected = source;
+    PatchFontBlock(expected, saved.after);
     QVERIFY(readFile(targetPath) == expected);
+}
+
+void TestFirmware::grownBlockReported()
+{
+    const QString path = mDir.filePath(QStringLiteral("grows.bin"));
+    const QByteArray image = fixtures::firmwareImage(FontBlockOffset + 7);
+    QVERIFY(writeFile(path, image));
+
+    const io::SavedBlock saved = io::writeFontBlock(path, path, newStrip());
+
+    QVERIFY(saved.before == image.sliced(FontBlockOffset));
+    QCOMPARE(readFile(path).size(), FontBlockEnd);
+}
+
+void TestFirmware::checkedBeforeRename_data()
+{
+    QTest::addColumn<qsizetype>("corruptAt");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("a glyph's bit") << fixtures::recordByte(3, 20)
+                                   << QStringLiteral("глиф цифры 3 расходится с картинкой в точке X:57;Y:9");
+    QTest::newRow("a width byte") << fixtures::recordByte(8, GlyphBytes)
+                                  << QStringLiteral("байт ширины 0x8CF865 глифа цифры 8 не равен 0x12");
+}
+
+// The copy's block is read back and decoded before it may replace the file:
+// a copy that does not decode to the strip is refused, the firmware untouched.
+void TestFirmware::checkedBeforeRename()
+{
+    QFETCH(qsizetype, corruptAt);
+    QFETCH(QString, detail);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    const QByteArray before = fixtures::glyphFirmware(Seed);
+    QVERIFY(writeFile(path, before));
+    io::testing::corruptCopyAt(corruptAt);
+
+    try {
+        io::saveFirmware(path, decoded(fixtures::glyphFirmware(Seed + 1)), path);
+        QFAIL("a corrupted copy replaced the firmware");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: копия не прошла проверку, файл не заменён: %2")
+                                  .arg(QDir::toNativeSeparators(path), detail));
+    }
+    QVERIFY2(readFile(path) == before, "the firmware changed");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("fw.bin")});
 }
 
 QTEST_GUILESS_MAIN(TestFirmware)

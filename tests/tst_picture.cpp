@@ -3,6 +3,7 @@
 #include "io/FileIo.h"
 #include "io/Picture.h"
 #include "support/Fixtures.h"
+#include "support/IoFaults.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -41,13 +41,6 @@ void print(std::FILE *stream, const QString &text)
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
-QImage firmwareStrip(const QString &firmware)
-{
-    QImage strip = newStrip();
-    DecodeFontBlock(io::readFirmware(firmware), strip);
-    return strip;
-}
-
 // The picture's top-left 180 x 32, as the editor's import takes it; where the
 // picture is smaller the strip stays background.
 QImage pictureStrip(const QString &picture)
@@ -59,7 +52,7 @@ QImage pictureStrip(const QString &picture)
 
 void show(const QStringList &files, const QString &)
 {
-    const QImage strip = firmwareStrip(files[0]);
+    const QImage strip = io::readFirmwareStrip(files[0]);
     QByteArray art;
     art.reserve(StripHeight * (StripWidth + 1));
     for (int y = 0; y < StripHeight; ++y) {
@@ -73,7 +66,7 @@ void show(const QStringList &files, const QString &)
 
 void exportStrip(const QStringList &files, const QString &)
 {
-    const QImage strip = firmwareStrip(files[0]);
+    const QImage strip = io::readFirmwareStrip(files[0]);
     const QString picture = io::withSuffix(files[1], u"bmp");
     io::saveStripBmp(picture, strip);
     print(stdout, u"Записан файл %1\n"_s.arg(native(picture)));
@@ -90,26 +83,15 @@ QString digitList(const QList<int> &digits)
 void import(const QStringList &files, const QString &output)
 {
     const QString &firmware = files[0];
-    io::checkFirmware(firmware);
+    // The firmware is refused before the picture is read.
+    io::readFontBlock(firmware);
     const QImage strip = pictureStrip(files[1]);
 
-    // An existing OUTPUT is patched as Save As patches it; a new one starts as
-    // a copy of FIRMWARE.
+    // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const QString target = output.isEmpty() ? firmware : output;
-    const io::PatchInput input = io::writeFontBlock(target, EncodeFontBlock(strip), firmware);
+    const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip);
 
-    // The file on disk now against the bytes it was made from, which the input
-    // still holds even where the new file replaced it; both mapped, not read.
-    const QByteArrayView before = io::mapFile(*input.file, input.length);
-    const std::unique_ptr<QFile> writtenFile = io::openForReading(target);
-    const QByteArrayView written = io::mapFile(*writtenFile, writtenFile->size());
-    if (const QString reason = patchMismatchReason(before, written, strip); !reason.isEmpty())
-        throw Error::aboutFile(u"Записанный файл не прошёл проверку:"_s, target, reason);
-
-    // The input's block as far as it reached: an input ending inside it grew.
-    const QByteArrayView oldBlock =
-        before.sliced(FontBlockOffset, std::min(BlockLength, before.size() - FontBlockOffset));
-    const PatchChanges changes = blockChanges(oldBlock, written.sliced(FontBlockOffset, BlockLength));
+    const PatchChanges changes = blockChanges(saved.before, saved.after);
     const QString glyphs = changes.digits.isEmpty()
                                ? u"глифы не изменились"_s
                                : u"изменены глифы цифр %1"_s.arg(digitList(changes.digits));
@@ -122,11 +104,8 @@ void sample(const QStringList &files, const QString &)
 {
     const QString &path = files[0];
     // A sample written over a real firmware would destroy it: only a new file.
-    if (QFileInfo::exists(path)) {
-        throw Error::aboutFile(u"Не удалось записать файл"_s, path,
-                               u"файл уже существует, пробная прошивка пишется только в новый файл"_s);
-    }
-    io::writeWholeFile(path, sampleFirmware());
+    io::createNewFile(path, sampleFirmware(),
+                      u"файл уже существует, пробная прошивка пишется только в новый файл"_s);
     print(stdout, u"Записан файл %1\n"_s.arg(native(path)));
 }
 
@@ -135,6 +114,7 @@ struct Command
     QString name;
     QStringList files;    // the file arguments' names, as the help shows them
     bool takesOutput;
+    bool writes;          // its result is a file: a report lost after it is no failed write
     QString description;
     void (*handler)(const QStringList &files, const QString &output);
 };
@@ -142,16 +122,17 @@ struct Command
 std::span<const Command> commands()
 {
     static const Command table[] = {
-        {u"show"_s, {u"ПРОШИВКА"_s}, false,
+        {u"show"_s, {u"ПРОШИВКА"_s}, false, false,
          u"вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон"_s, show},
-        {u"export"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, false,
+        {u"export"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, false, true,
          u"записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется"_s, exportStrip},
-        {u"import"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, true,
+        {u"import"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, true, true,
          u"записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —\n"
-         u"чернила, остальное и недостающее — фон) и проверить записанное; с -o — в файл\n"
-         u"ВЫХОД, исходная прошивка не меняется"_s,
+         u"чернила, остальное и недостающее — фон), проверив записанное до замены файла;\n"
+         u"с -o — исправленную копию ПРОШИВКИ в файл ВЫХОД вместо его прежнего содержимого,\n"
+         u"исходная прошивка не меняется"_s,
          import},
-        {u"sample"_s, {u"ВЫХОД"_s}, false,
+        {u"sample"_s, {u"ВЫХОД"_s}, false, true,
          u"создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле"_s, sample},
     };
     return table;
@@ -174,7 +155,8 @@ QString description()
         text += u"  %1\n      %2\n"_s.arg(synopsis(command), lines.replace(u'\n', u"\n      "_s));
     }
     text += u"\nКод возврата: 0 — успех; 1 — ошибка, о ней одна строка в stderr с именем файла\n"
-            u"и причиной; 2 — неверная командная строка."_s;
+            u"и причиной, файлы остались как были; 2 — неверная командная строка; 3 — файл\n"
+            u"записан, но отчёт о нём не удалось вывести (stdout закрыт или переполнен)."_s;
     return text;
 }
 
@@ -207,15 +189,16 @@ QString outputOf(const QCommandLineParser &parser, const QCommandLineOption &opt
     return values.first();
 }
 
-int runParsed(const QStringList &arguments)
+// `wroteFile` tells whether a command that writes a file came through.
+int runParsed(const QStringList &arguments, bool &wroteFile)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description());
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption output({u"o"_s, u"output"_s},
-                                    u"Для import: записать исправленную копию прошивки в файл ВЫХОД; "
-                                    u"существующий файл ВЫХОД исправляется так же, как «Сохранить как»."_s,
+                                    u"Для import: записать исправленную копию ПРОШИВКИ в файл ВЫХОД, "
+                                    u"заменив его, если он есть."_s,
                                     u"ВЫХОД"_s);
     parser.addOption(output);
     parser.addPositionalArgument(u"команда"_s, u"show, export, import или sample, с её файлами."_s,
@@ -240,6 +223,7 @@ int runParsed(const QStringList &arguments)
     const Command &command = findCommand(positional);
     const QString target = outputOf(parser, output, command);
     command.handler(positional.mid(1), target);
+    wroteFile = command.writes;
     return ExitSuccess;
 }
 
@@ -248,8 +232,9 @@ int runParsed(const QStringList &arguments)
 int run(const QStringList &arguments)
 {
     int status = ExitFailure;
+    bool wroteFile = false;
     try {
-        status = runParsed(arguments);
+        status = runParsed(arguments, wroteFile);
     } catch (const UsageError &usage) {
         print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, usage.reason));
         return ExitUsage;
@@ -263,8 +248,15 @@ int run(const QStringList &arguments)
     }
     // A result that did not reach its reader is no success; a write that failed
     // while printing leaves the stream's error flag, the last flush a code.
+    // Where the file was written all the same, a script must not take it
+    // for a failed write: a status of its own.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, qt_error_string(errno)));
+        const QString reason = qt_error_string(errno);
+        if (wroteFile) {
+            print(stderr, u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
+            return ExitNotReported;
+        }
+        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, reason));
         return ExitFailure;
     }
     return status;

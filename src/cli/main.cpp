@@ -6,8 +6,15 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+#ifdef SIGPIPE
+    // A reader that went away is a failed write to stdout, reported and told
+    // apart by the exit status, not a signal that ends the tool midway.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirolan-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));

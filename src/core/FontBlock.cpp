@@ -37,9 +37,15 @@ void DecodeFontBlock(QByteArrayView image, QImage &strip)
 {
     if (const QString reason = shortImageReason(image.size()); !reason.isEmpty())
         throw Error(reason);
+    DecodeGlyphBlock(image.sliced(FontBlockOffset, BlockLength), strip);
+}
+
+void DecodeGlyphBlock(QByteArrayView block, QImage &strip)
+{
+    Q_ASSERT(block.size() == BlockLength);
     Q_ASSERT(strip.width() == StripWidth && strip.height() == StripHeight);
 
-    const auto *record = reinterpret_cast<const std::uint8_t *>(image.data()) + FontBlockOffset;
+    const auto *record = reinterpret_cast<const std::uint8_t *>(block.data());
     for (int k = 0; k < GlyphCount; ++k, record += GlyphStride) {
         const int x0 = k * CellWidth;
         for (int p = 0; p < PageCount; ++p) {

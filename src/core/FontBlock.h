@@ -30,6 +30,9 @@ using GlyphCode = std::array<std::uint8_t, GlyphBytes>;
 // to hold the block is refused with an Error before anything is painted.
 void DecodeFontBlock(QByteArrayView image, QImage &strip);
 
+// DecodeFontBlock of the 729 bytes of the block alone, as read from a file.
+void DecodeGlyphBlock(QByteArrayView block, QImage &strip);
+
 // The 72 bitmap bytes of glyph n (1..10) read from the strip; only pixels that
 // are exactly RGB(0,0,0) set a bit.
 GlyphCode CreateCode(const QImage &strip, int n);

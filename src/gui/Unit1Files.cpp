@@ -31,14 +31,12 @@ void TForm1::N4Click()
 void TForm1::FindTextBMP(const QString &name)
 {
     driv->hide();
-    {
-        // If the file cannot be read this throws before anything else changes:
-        // the strip, the view and the enabling state stay as they were.
-        const QByteArray image = io::readFirmware(name);
-        Clear();
-        Enable();
-        DecodeFontBlock(image, mStrip);
-    }  // the file image is released here, before the redraw
+    // If the file cannot be read this throws before anything else changes:
+    // the strip, the view and the enabling state stay as they were.
+    const QByteArray block = io::readFontBlock(name);
+    Clear();
+    Enable();
+    DecodeGlyphBlock(block, mStrip);
     RefrechImage();
     // Only a file that opened becomes the one Save writes; a failed Open must
     // not send the old strip into the file that could not be read.

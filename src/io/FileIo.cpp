@@ -1,37 +1,25 @@
 #include "io/FileIo.h"
 
-#include "core/Error.h"
+#include "io/Copy.h"
+#include "io/Faults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <limits>
-#include <memory>
-#include <new>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace mirolan::io {
 
-namespace {
+namespace detail {
 
-std::atomic<qint64> gFailWritesAfter{-1};
-std::atomic<bool> gRefuseKernelCopy{false};
-
-// A copy goes a piece at a time, each piece handed to the disk as soon as it
-// is in the file, so that the disk writes while the copy goes on and the sync
-// at the end waits for the last piece alone. Large enough that system calls
-// cost little, small beside a firmware file.
-constexpr qint64 CopyPiece = 1024 * 1024;
-
-// The system's text for an errno value, as Qt words its own file errors.
 QString systemReason(int code)
 {
     return qt_error_string(code);
@@ -41,6 +29,40 @@ Error readError(const QString &path, const QString &reason)
 {
     return Error::aboutFile(QStringLiteral("Не удалось прочитать файл"), path, reason);
 }
+
+Error writeError(const QString &path, const QString &reason)
+{
+    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
+}
+
+Error shrankError(const QString &path)
+{
+    return readError(path, QStringLiteral("файл стал короче, пока его читали"));
+}
+
+QString temporaryPattern(const QString &target)
+{
+    return QFileInfo(target).absolutePath() + QStringLiteral("/.mirolan-XXXXXX");
+}
+
+std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack)
+{
+    if (size != job.size()) {
+        return copyCheckFailed(job.target,
+                               QStringLiteral("в ней %1 байт, а должно быть %2").arg(size).arg(job.size()));
+    }
+    if (job.verify)
+        return job.verify(readBack);
+    if (readBack != job.patch)
+        return copyCheckFailed(job.target, QStringLiteral("записанные байты читаются не такими"));
+    return std::nullopt;
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
 
 Error openError(const QString &path, const QString &reason)
 {
@@ -52,129 +74,50 @@ QString notRegularReason()
     return QStringLiteral("он не является обычным файлом");
 }
 
-Error writeError(const QString &path, const QString &reason)
+// The name a save replaces: a link to an existing file leads to that file,
+// which is then what changes, as a user editing through the link expects;
+// any other name, a dangling link too, is replaced itself.
+QString replacedName(const QString &path)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw writeError(path, systemReason(EISDIR));
+    // A device or a FIFO is never replaced by a file of ours.
+    if (info.exists() && !info.isFile())
+        throw writeError(path, notRegularReason());
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
 }
 
-// How many more bytes a file may take, once `written` are in it, before the
-// injected failure.
-qint64 writesAllowed(qint64 written)
+void replace(const PatchedCopy &job)
 {
-    const qint64 failAfter = gFailWritesAfter.load();
-    return failAfter < 0 ? std::numeric_limits<qint64>::max() : failAfter - written;
-}
-
-// Writes all of `data` into `fd` at `offset`, looping over short counts and
-// adding to `written`; the reason of the first write that failed, or an
-// empty string.
-QString writeAllAt(int fd, QByteArrayView data, qint64 offset, qint64 &written)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 chunk = std::min(data.size() - done, writesAllowed(written));
-        if (chunk <= 0)
-            return systemReason(EIO);
-        const ssize_t put = ::pwrite(fd, data.data() + done, size_t(chunk), off_t(offset + done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0)
-            return systemReason(errno);
-        if (put == 0)  // no progress and no error: do not spin
-            return systemReason(EIO);
-        done += put;
-        written += put;
-    }
-    return {};
-}
-
-// Starts writing bytes [offset, offset + length) of `fd` to the disk without
-// waiting. Only a head start: the sync that follows the copy waits for them
-// and reports any failure, so this one's result does not matter.
-void startWriteback(int fd, qint64 offset, qint64 length)
-{
-    ::sync_file_range(fd, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
-}
-
-// The answers of copy_file_range that mean "not here" rather than a failure:
-// another file system, an old kernel, a file system or kind of file it does
-// not copy, a sandbox that filters the call.
-bool kernelCannotCopy(int code)
-{
-    return code == EXDEV || code == ENOSYS || code == EINVAL || code == EOPNOTSUPP || code == EPERM;
-}
-
-// Copies bytes [0, length) of `in` to the same offsets of `out` inside the
-// kernel, as far as it will; where the copy stopped.
-qint64 copyInKernel(int in, int out, qint64 length, const QString &target, qint64 &written)
-{
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 chunk = std::min({length - done, CopyPiece, writesAllowed(written)});
-        if (chunk <= 0)
-            throw writeError(target, systemReason(EIO));
-        loff_t from = done;
-        loff_t to = done;
-        const ssize_t copied = ::copy_file_range(in, &from, out, &to, size_t(chunk), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied < 0 && !kernelCannotCopy(errno))
-            throw writeError(target, systemReason(errno));
-        // Some file systems answer 0 for files they cannot copy; the copy
-        // through a buffer tells whether the input really ended.
-        if (copied <= 0)
-            break;
-        startWriteback(out, done, copied);
-        done += copied;
-        written += copied;
-    }
-    return done;
-}
-
-// Copies bytes [from, length) of `input` to the same offsets of `out` through
-// a buffer of a bounded size.
-void copyThroughBuffer(QFile &input, int out, qint64 from, qint64 length, const QString &target,
-                       qint64 &written)
-{
-    if (from >= length)
-        return;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
-    for (qint64 done = from; done < length;) {
-        const qint64 chunk = std::min(length - done, CopyPiece);
-        const ssize_t got = ::pread(input.handle(), buffer.get(), size_t(chunk), off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw readError(input.fileName(), systemReason(errno));
-        if (got == 0)
-            throw readError(input.fileName(), QStringLiteral("файл стал короче, пока его читали"));
-        if (const QString reason = writeAllAt(out, QByteArrayView(buffer.get(), got), done, written);
-            !reason.isEmpty())
-            throw writeError(target, reason);
-        startWriteback(out, done, got);
-        done += got;
-    }
-}
-
-// Opens `file` for reading, unbuffered, or throws the error naming it.
-void openToRead(QFile &file)
-{
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw readError(file.fileName(), file.errorString());
+#ifdef MIROLAN_FAST_IO
+    if (!faults::portableCopyChosen())
+        return replaceFast(job);
+#endif
+    replacePortable(job);
 }
 
 } // namespace
 
-std::unique_ptr<QFile> openForReading(const QString &path)
+namespace {
+
+// A file opened from a descriptor keeps the name it was opened by, for the
+// messages about it.
+class RegularFile : public QFile
 {
-    auto file = std::make_unique<QFile>(path);
-    openToRead(*file);
-    return file;
-}
+public:
+    explicit RegularFile(const QString &name) : QFile(name), mName(name) {}
+    QString fileName() const override { return mName; }
+
+private:
+    QString mName;
+};
+
+} // namespace
 
 std::unique_ptr<QFile> openRegularFile(const QString &path)
 {
-    auto file = std::make_unique<QFile>(path);
+    auto file = std::make_unique<RegularFile>(path);
 #ifdef Q_OS_UNIX
     // Non-blocking, so that a FIFO without a writer cannot hold the open; the
     // kind of file is then asked of the descriptor itself, so nothing can be
@@ -210,96 +153,66 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
     return file;
 }
 
-QByteArrayView mapFile(QFile &file, qint64 length)
+QByteArray readAt(QFile &file, qint64 offset, qint64 length)
 {
-    if (length == 0)  // nothing to map, and the system maps no empty range
-        return {};
-    const uchar *bytes = file.map(0, length);
-    if (!bytes)
+    QByteArray bytes(length, Qt::Uninitialized);
+    if (!file.seek(offset))
         throw readError(file.fileName(), file.errorString());
-    return QByteArrayView(bytes, length);
-}
-
-QByteArray readWholeFile(const QString &path)
-{
-    // Unbuffered: the bytes go from the system straight into the one array.
-    QFile file(path);
-    openToRead(file);
-
-    if (file.isSequential()) {  // a pipe or a device: no size to allocate up front
-        QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw readError(path, file.errorString());
-        return data;
-    }
-
-    const qint64 size = file.size();
-    QByteArray data;
-    try {
-        data = QByteArray(size, Qt::Uninitialized);
-    } catch (const std::bad_alloc &) {
-        throw readError(path, QStringLiteral("недостаточно памяти для %1 байт").arg(size));
-    }
     qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(data.data() + done, size - done);
+    while (done < length) {
+        const qint64 got = file.read(bytes.data() + done, length - done);
         if (got < 0)
-            throw readError(path, file.errorString());
-        if (got == 0)  // the file shrank while we read it
+            throw readError(file.fileName(), file.errorString());
+        if (got == 0)
             break;
         done += got;
     }
-    data.truncate(done);
-    return data;
+    bytes.truncate(done);
+    return bytes;
+}
+
+void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
+                      const CopyCheck &check)
+{
+    Q_ASSERT(offset >= 0 && offset <= length);
+    replace({&input, length, replacedName(path), offset, patch, check});
 }
 
 void writeWholeFile(const QString &path, QByteArrayView data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw writeError(path, file.errorString());
-
-    qint64 written = 0;
-    QString reason = writeAllAt(file.handle(), data, 0, written);
-    // QSaveFile syncs on commit too, but ignores a failing sync and renames the
-    // file over the old one all the same; sync here so that such a failure
-    // keeps the old file.
-    if (reason.isEmpty() && ::fdatasync(file.handle()) != 0)
-        reason = systemReason(errno);
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        throw writeError(path, reason);
-    }
-    if (!file.commit())
-        throw writeError(path, file.errorString());
+    replace({nullptr, 0, replacedName(path), 0, data, {}});
 }
 
-void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset,
-                      QByteArrayView patch)
+void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason)
 {
-    Q_ASSERT(offset >= 0 && offset <= length);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw writeError(path, file.errorString());
-
-    // The temporary file is written by position through its handle; QSaveFile
-    // only names, syncs and renames it.
+    QFile file(path);
+    // NewOnly creates with O_EXCL, which follows no link, not even one that
+    // leads nowhere.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const QFileInfo info(path);
+        throw writeError(path, info.exists() || info.isSymLink() ? existsReason : file.errorString());
+    }
     try {
-        qint64 written = 0;
-        const qint64 copied =
-            gRefuseKernelCopy.load() ? 0 : copyInKernel(input.handle(), file.handle(), length, path, written);
-        copyThroughBuffer(input, file.handle(), copied, length, path, written);
-        if (const QString reason = writeAllAt(file.handle(), patch, offset, written); !reason.isEmpty())
-            throw writeError(path, reason);
-        // As in writeWholeFile: a failing sync must keep the old file.
-        if (::fdatasync(file.handle()) != 0)
-            throw writeError(path, systemReason(errno));
+        for (qint64 done = 0; done < data.size();) {
+            const qint64 allowed = faults::writeAllowance(done);
+            if (allowed <= 0)
+                throw writeError(path, systemReason(EIO));
+            const qint64 put = file.write(data.data() + done, std::min(data.size() - done, allowed));
+            if (put <= 0)
+                throw writeError(path, file.errorString());
+            done += put;
+        }
+        if (!syncToDisk(file))
+            throw writeError(path, file.errorString());
     } catch (...) {
-        file.cancelWriting();
+        file.remove();
         throw;
     }
-    if (!file.commit())
-        throw writeError(path, file.errorString());
+}
+
+Error copyCheckFailed(const QString &path, const QString &detail)
+{
+    return writeError(path, QStringLiteral("копия не прошла проверку, файл не заменён: ") + detail);
 }
 
 QString withSuffix(const QString &name, QStringView suffix)
@@ -309,17 +222,5 @@ QString withSuffix(const QString &name, QStringView suffix)
         return name;
     return QStringLiteral("%1.%2").arg(name, suffix);
 }
-
-namespace testing {
-void failWritesAfter(qint64 bytes)
-{
-    gFailWritesAfter.store(bytes < 0 ? -1 : bytes);
-}
-
-void refuseKernelCopy(bool refuse)
-{
-    gRefuseKernelCopy.store(refuse);
-}
-} // namespace testing
 
 } // namespace mirolan::io

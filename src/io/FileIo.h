@@ -1,23 +1,21 @@
 #pragma once
 
-// Reading a file whole and writing one back so that it is replaced whole or
-// not at all. Every failure is a mirolan::Error naming the file and the reason.
+// Files opened only when they are regular files, read by position, and
+// written so that they are replaced whole or not at all. Every failure is a
+// mirolan::Error naming the file and the reason.
+
+#include "core/Error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirolan::io {
-
-// The whole file. «Не удалось прочитать файл <path>: <reason>».
-QByteArray readWholeFile(const QString &path);
-
-// The file opened for reading, unbuffered, or «Не удалось прочитать файл
-// <path>: <reason>».
-std::unique_ptr<QFile> openForReading(const QString &path);
 
 // `path` opened for reading, unbuffered, when it is a regular file; its size()
 // right after the call is the most a reader should take from it. A FIFO, a
@@ -26,37 +24,47 @@ std::unique_ptr<QFile> openForReading(const QString &path);
 // обычным файлом», or the system's reason when it cannot be opened at all.
 std::unique_ptr<QFile> openRegularFile(const QString &path);
 
-// The first `length` bytes of an open file, mapped read-only rather than read:
-// valid while `file` stays open. «Не удалось прочитать файл <path>: <reason>».
-QByteArrayView mapFile(QFile &file, qint64 length);
+// Up to `length` bytes of `file` from `offset`, fewer where the file ends
+// first; the cost does not depend on the file's size.
+// «Не удалось прочитать файл <path>: <reason>».
+QByteArray readAt(QFile &file, qint64 offset, qint64 length);
 
-// Replaces `path` with `data` through a temporary file renamed over it, synced
-// to disk first; after any failure the old file is as it was.
-// «Не удалось записать файл <path>: <reason>», the reason of the first write
-// that failed.
+// Decides whether a copy's patched bytes, read back from it, are right.
+using CopyCheck = std::function<std::optional<Error>(QByteArrayView readBack)>;
+
+// Replaces `path` with the first `length` bytes of `input` and `patch` written
+// over them at `offset`; the copy grows where the patch reaches past its end.
+// The copy is made beside the target by the fastest means the system has (a
+// clone sharing the input's blocks, a copy inside the kernel keeping holes,
+// a copy through a small buffer), synced, and checked before it replaces
+// anything: its size, and the patch read back, which `check` judges (by
+// default it must equal `patch`). Then it is renamed over `path` and the
+// folder synced. The new file keeps the old one's permissions, and where the
+// system lets this process, its owner, group and extended attributes. A link
+// to an existing file is followed; any other name is replaced itself.
+// `input` is read by position and stays open; `offset` is at most `length`.
+// After any failure every file is as it was:
+// «Не удалось записать файл <path>: <reason>», the reason of the first step
+// that failed; an input that ends before `length` bytes is refused with
+// «Не удалось прочитать файл <input>: файл стал короче, пока его читали».
+void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
+                      const CopyCheck &check = {});
+
+// Replaces `path` with `data`, as writePatchedCopy does.
 void writeWholeFile(const QString &path, QByteArrayView data);
 
-// Replaces `path`, as writeWholeFile does, with the first `length` bytes of
-// `input` and `patch` written over them at `offset`; the copy grows where the
-// patch reaches past its end. The bytes are copied inside the kernel where the
-// system can, so that no copy of the file passes through this process. `input`
-// is read by position and stays open; `offset` is at most `length`. An input
-// that ends before `length` bytes (it shrank meanwhile) is refused with
-// «Не удалось прочитать файл <input>: <reason>», and nothing is written.
-void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset,
-                      QByteArrayView patch);
+// Writes `data` into a new file `path`, synced; an existing name, a link
+// included even where it leads nowhere, is refused with
+// «Не удалось записать файл <path>: <existsReason>» and left as it is. A
+// failure midway removes the file again.
+void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason);
+
+// The refusal of a copy that did not come out as it should:
+// «Не удалось записать файл <path>: копия не прошла проверку, файл не заменён: <detail>».
+Error copyCheckFailed(const QString &path, const QString &detail);
 
 // `name` unchanged when its file name matches "*.<suffix>" ignoring letter
 // case, else `name` + "." + suffix.
 QString withSuffix(const QString &name, QStringView suffix);
-
-namespace testing {
-// Makes writes fail once `bytes` bytes of a file have been written, as a disk
-// that fills up would; a negative value turns it off.
-void failWritesAfter(qint64 bytes);
-// Makes copying inside the kernel answer as on a system without it, so that
-// writePatchedCopy copies through a buffer of its own instead.
-void refuseKernelCopy(bool refuse);
-} // namespace testing
 
 } // namespace mirolan::io

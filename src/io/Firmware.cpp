@@ -2,60 +2,101 @@
 
 #include "core/Error.h"
 #include "core/FontBlock.h"
+#include "core/GlyphStrip.h"
 #include "io/FileIo.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace mirolan::io {
 
 namespace {
 
-Error tooShortToOpen(const QString &path, qint64 size)
+Error tooShortToOpen(const QString &path, const QString &reason)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, shortImageReason(size));
+    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
 }
 
-Error tooShortToPatch(const QString &path, qint64 size)
+QString hexOffset(qsizetype offset)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, unpatchableImageReason(size));
+    return QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+}
+
+// The refusal of a copy whose block, read back, is not the strip's: decoded
+// rather than compared with the encoded block, so it checks the encoding too.
+std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBack, const QImage &strip)
+{
+    if (readBack.size() != BlockLength)
+        return copyCheckFailed(target, QStringLiteral("блок глифов прочитан не целиком"));
+    QImage decoded = newStrip();
+    DecodeGlyphBlock(readBack, decoded);
+    for (int y = 0; y < StripHeight; ++y) {
+        const auto *want = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
+        const auto *got = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+        for (int x = 0; x < StripWidth; ++x) {
+            if (isInk(want[x]) != isInk(got[x])) {
+                return copyCheckFailed(target, QStringLiteral("глиф цифры %1 расходится с картинкой в точке X:%2;Y:%3")
+                                                   .arg(x / CellWidth)
+                                                   .arg(x + 1)
+                                                   .arg(y + 1));
+            }
+        }
+    }
+    for (int k = 0; k + 1 < GlyphCount; ++k) {
+        const qsizetype at = k * GlyphStride + GlyphBytes;
+        if (std::uint8_t(readBack[at]) != WidthByte) {
+            return copyCheckFailed(target, QStringLiteral("байт ширины %1 глифа цифры %2 не равен 0x12")
+                                               .arg(hexOffset(FontBlockOffset + at))
+                                               .arg(k));
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-QByteArray readFirmware(const QString &path)
+QByteArray readFontBlock(const QString &path)
 {
-    QByteArray image = readWholeFile(path);
-    if (image.size() < FontBlockEnd)
-        throw tooShortToOpen(path, image.size());
-    return image;
+    const std::unique_ptr<QFile> file = openRegularFile(path);
+    const qint64 size = file->size();
+    if (const QString reason = shortImageReason(size); !reason.isEmpty())
+        throw tooShortToOpen(path, reason);
+    QByteArray block = readAt(*file, FontBlockOffset, BlockLength);
+    // Shorter now than a moment ago: the same file too short for the block.
+    if (block.size() < BlockLength)
+        throw tooShortToOpen(path, shortImageReason(FontBlockOffset + block.size()));
+    return block;
 }
 
-void checkFirmware(const QString &path)
+QImage readFirmwareStrip(const QString &path)
 {
-    if (const qint64 size = openForReading(path)->size(); size < FontBlockEnd)
-        throw tooShortToOpen(path, size);
+    const QByteArray block = readFontBlock(path);
+    QImage strip = newStrip();
+    DecodeGlyphBlock(block, strip);
+    return strip;
 }
 
-PatchInput writeFontBlock(const QString &target, QByteArrayView block, const QString &source)
+SavedBlock writeFontBlock(const QString &from, const QString &target, const QImage &strip)
 {
-    Q_ASSERT(block.size() == BlockLength);
-    // An existing target is patched as it is; a new one is a copy of the open
-    // firmware, which must hold the block as when it was opened.
-    const bool existing = QFileInfo::exists(target);
-    PatchInput input{openForReading(existing ? target : source), 0};
-    input.length = input.file->size();
-    if (existing && input.length < FontBlockOffset)
-        throw tooShortToPatch(target, input.length);
-    if (!existing && input.length < FontBlockEnd)
-        throw tooShortToOpen(source, input.length);
+    const std::unique_ptr<QFile> input = openRegularFile(from);
+    const qint64 length = input->size();
+    if (from == target) {
+        if (const QString reason = unpatchableImageReason(length); !reason.isEmpty())
+            throw Error::aboutFile(QStringLiteral("Не удалось записать файл"), target, reason);
+    } else if (const QString reason = shortImageReason(length); !reason.isEmpty()) {
+        throw tooShortToOpen(from, reason);
+    }
 
-    writePatchedCopy(*input.file, input.length, target, FontBlockOffset, block);
-    return input;
+    SavedBlock saved{readAt(*input, FontBlockOffset, BlockLength), EncodeFontBlock(strip)};
+    writePatchedCopy(*input, length, target, FontBlockOffset, saved.after,
+                     [&](QByteArrayView readBack) { return blockMismatch(target, readBack, strip); });
+    return saved;
 }
 
 void saveFirmware(const QString &target, const QImage &strip, const QString &source)
 {
-    writeFontBlock(target, EncodeFontBlock(strip), source);
+    writeFontBlock(QFileInfo::exists(target) ? target : source, target, strip);
 }
 
 } // namespace mirolan::io

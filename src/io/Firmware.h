@@ -1,42 +1,41 @@
 #pragma once
 
-// A firmware file as the editor and the command-line tool use it.
+// A firmware file as the editor and the command-line tool use it: its glyph
+// block read by position, and the strip's glyphs saved into a patched copy.
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QFile>
 #include <QImage>
 #include <QString>
 
-#include <memory>
-
 namespace mirolan::io {
 
-// The whole firmware file, refused when it cannot hold the glyph block
-// («Не удалось открыть файл <path>: файл слишком короткий ...»).
-QByteArray readFirmware(const QString &path);
+// The 729 bytes of the glyph block, read by position: the cost does not grow
+// with the file. A file too short to hold the block is refused
+// («Не удалось открыть файл <path>: файл слишком короткий ...»), as is
+// anything but a regular file.
+QByteArray readFontBlock(const QString &path);
 
-// Refuses, as readFirmware does, a file that cannot be read or cannot hold the
-// glyph block, without reading its bytes.
-void checkFirmware(const QString &path);
+// The strip of the firmware's ten glyphs.
+QImage readFirmwareStrip(const QString &path);
 
-// The file a firmware was patched from, still open for reading: its bytes stay
-// readable after the patched file replaced it under the same name.
-struct PatchInput
+// What a save put in place of what.
+struct SavedBlock
 {
-    std::unique_ptr<QFile> file;
-    qint64 length = 0;  // the bytes that were copied from it
+    QByteArray before;  // the block as the input had it, shorter where the input ended inside it
+    QByteArray after;   // the block written, 729 bytes
 };
 
-// Writes the 729-byte glyph `block` into the firmware file `target`, every
-// other byte kept, and returns the file those bytes came from. When `target`
-// does not exist yet, the patched copy is made from `source` as it is on disk
-// now, which must hold the block as readFirmware demands. A target that ends
-// before the block's offset is refused; one that ends inside the block grows
-// to the block's end. Nothing is written on any failure.
-PatchInput writeFontBlock(const QString &target, QByteArrayView block, const QString &source);
+// Replaces `target` with a copy of `from` holding the glyphs of `strip`,
+// every other byte kept, checked before it replaces anything (writePatchedCopy):
+// the copy's block must decode to exactly the ink of `strip`. Where `from` is
+// `target` itself it may end inside the block, and grows to the block's end;
+// one that ends before the block is refused («Не удалось записать файл
+// <target>: файл слишком короткий ...»). Another `from` must hold the block
+// («Не удалось открыть файл <from>: ...»). Nothing is written on any failure.
+SavedBlock writeFontBlock(const QString &from, const QString &target, const QImage &strip);
 
-// writeFontBlock of the strip's glyphs.
+// The editor's save: an existing `target` is patched as it is, a new one is a
+// copy of the firmware `source` that was opened.
 void saveFirmware(const QString &target, const QImage &strip, const QString &source);
 
 } // namespace mirolan::io
