@@ -46,7 +46,6 @@ void HyperLinkLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    emit clicked();
     // The system's answer is not ours to report: a missing browser is the
     // desktop's business.
     QDesktopServices::openUrl(mUrl);

@@ -16,11 +16,6 @@ public:
     // Shows `text`; a click opens `url` (e.g. "http://" + text).
     HyperLinkLabel(const QString &text, const QUrl &url, QWidget *parent = nullptr);
 
-    QUrl url() const { return mUrl; }
-
-signals:
-    void clicked();
-
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
