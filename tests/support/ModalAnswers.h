@@ -2,15 +2,14 @@
 
 // Answers to the modal windows a command of the real window opens: a script
 // answers them in order and records what each showed. A window nobody
-// expected, or one still up three seconds after its answer, is turned down,
-// so a test fails instead of hanging.
+// expected, or one that its answer left open, is turned down, so a test fails
+// instead of hanging.
 
 #include <QtTest>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
@@ -80,19 +79,10 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            mCurrent = nullptr;
+        // An answer that waits lets events run, this timer's among them: the
+        // window it is answering is not judged before the answer is done.
+        if (!modal || modal == mAnswering)
             return;
-        }
-        if (modal == mCurrent) {
-            if (mWaiting.elapsed() > 3000) {
-                mFaults << QStringLiteral("stuck: ") + describe(modal);
-                turnDown(modal);
-            }
-            return;
-        }
-        mCurrent = modal;
-        mWaiting.start();
 
         // Qt's own overwrite question of a save dialog belongs to its answer.
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -120,7 +110,24 @@ private:
             turnDown(modal);
             return;
         }
-        mAnswers.takeFirst()(modal);
+        give(modal, mAnswers.takeFirst());
+    }
+
+    // Answers `window`. An answer closes its window, at once or through the
+    // events it posted; a window still up once those are handled would wait
+    // for an answer that never comes, and is turned down.
+    void give(QWidget *window, const Answer &answer)
+    {
+        const QPointer<QWidget> answered = window;
+        const QPointer<QWidget> outer = mAnswering;
+        mAnswering = window;
+        answer(window);
+        mAnswering = outer;
+        QCoreApplication::sendPostedEvents();
+        if (answered && answered->isVisible() && answered == QApplication::activeModalWidget()) {
+            mFaults << QStringLiteral("left open by its answer: ") + describe(answered);
+            turnDown(answered);
+        }
     }
 
     static QString describe(const QWidget *window)
@@ -138,8 +145,7 @@ private:
     QList<Shown> mShown;
     QStringList mFaults;
     QTimer mTimer;
-    QPointer<QWidget> mCurrent;
-    QElapsedTimer mWaiting;
+    QPointer<QWidget> mAnswering;  // the window whose answer is running
 };
 
 // Triggers `command` while `answers` answer its windows in order, and returns
