@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace mirolan;
 using namespace mirolan::gui;
@@ -105,9 +106,13 @@ private slots:
     void importRefused();
 
 private:
-    QAction *action(const char *name) const;
-    QWidget *widget(const char *name) const;
-    bool drivShown() const { return !widget("driv")->isHidden(); }
+    // The window's child of that name; a missing one fails the running test.
+    template <class T>
+    T *find(const char *name);
+    QAction *action(const char *name) { return find<QAction>(name); }
+    QWidget *widget(const char *name) { return find<QWidget>(name); }
+    QToolButton *button(const char *name) { return find<QToolButton>(name); }
+    bool drivShown() { return !widget("driv")->isHidden(); }
     void press(Qt::MouseButton button, QPoint at) { QTest::mouseClick(widget("Zoom"), button, {}, at); }
     // Triggers an action while `answers` handle its modal windows.
     QList<modal::Shown> run(const char *name, QList<modal::Answer> answers)
@@ -120,6 +125,7 @@ private:
 
     std::optional<QTemporaryDir> mDir;
     std::unique_ptr<TForm1> mForm;
+    std::vector<std::unique_ptr<QObject>> mStandIns;
 };
 
 void TestTools::init()
@@ -135,28 +141,28 @@ void TestTools::init()
 void TestTools::cleanup()
 {
     mForm.reset();
+    mStandIns.clear();
 }
 
-QAction *TestTools::action(const char *name) const
+template <class T>
+T *TestTools::find(const char *name)
 {
-    auto *found = mForm->findChild<QAction *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no action %s", name);
-    return found;
-}
-
-QWidget *TestTools::widget(const char *name) const
-{
-    auto *found = mForm->findChild<QWidget *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no widget %s", name);
-    return found;
+    if (auto *found = mForm->findChild<T *>(QString::fromLatin1(name)))
+        return found;
+    // This test fails, the others go on; the stand-in only keeps the rest of
+    // this one from dereferencing nothing.
+    QTest::qFail(qPrintable(QStringLiteral("no %1 %2").arg(QString::fromLatin1(T::staticMetaObject.className()),
+                                                            QString::fromLatin1(name))),
+                 __FILE__, __LINE__);
+    auto *standIn = new T;
+    mStandIns.emplace_back(standIn);
+    return standIn;
 }
 
 void TestTools::prepareEditedStrip()
 {
     chooseFont(dejaVu(14));
-    qobject_cast<QToolButton *>(widget("Xrigt"))->click();
+    button("Xrigt")->click();
     QCOMPARE(mForm->shiftX(), -1);
     QVERIFY(drivShown());
 }
@@ -362,6 +368,12 @@ void TestTools::nudges()
     QImage zoom;
     drawZoom(mForm->strip(), false, zoom);
     QCOMPARE(mForm->zoomImage(), zoom);
+
+    // The next font choice starts again from the scratch image's corner.
+    chooseFont(dejaVu(24));
+    QCOMPARE(mForm->shiftX(), 0);
+    QCOMPARE(mForm->shiftY(), 0);
+    QCOMPARE(mForm->strip(), chosen);
 }
 
 void TestTools::nudgesCancelOut()
@@ -371,7 +383,7 @@ void TestTools::nudgesCancelOut()
     const char *pairs[][2] = {{"Yup", "Ydown"}, {"Ydown", "Yup"}, {"Xlift", "Xrigt"}, {"Xrigt", "Xlift"}};
     for (const auto &pair : pairs) {
         for (const char *name : pair)
-            qobject_cast<QToolButton *>(widget(name))->click();
+            button(name)->click();
         QCOMPARE(mForm->strip(), chosen);
     }
 }
@@ -380,7 +392,7 @@ void TestTools::fontCancelChangesNothing()
 {
     const QFont font(QStringLiteral("DejaVu Sans"), 18, QFont::Bold);
     chooseFont(font);
-    qobject_cast<QToolButton *>(widget("Xrigt"))->click();
+    button("Xrigt")->click();
     const QImage strip = mForm->strip();
     const QImage scratch = mForm->scratch();
 
