@@ -14,8 +14,8 @@
 // one label of text, which puts the font database on both sides everywhere.
 #include "Ratio.h"
 
+#include "gui/Application.h"
 #include "gui/Unit1.h"
-#include "gui/Unit3.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,9 +54,7 @@ void showUntilPainted(QWidget *window)
 
 void startEditor()
 {
-    auto form = std::make_unique<TForm1>();
-    auto *about = new TForm3(form.get());
-    form->setAboutBox(about);
+    const auto form = makeForms();
     showUntilPainted(form.get());
 }
 
@@ -130,7 +128,7 @@ int main(int argc, char **argv)
     for (const auto &[mode, start] : modes) {
         if (argc == 2 && std::strcmp(argv[1], mode) == 0) {
             QApplication app(argc, argv);
-            TForm1::prepareApplication();  // as the program starts, on every side
+            setUpApplication(app);  // as the program starts, on every side
             start();
             return 0;
         }

@@ -3,6 +3,8 @@
 // the scroll bar, Help, and the one error path every command runs through.
 
 #include "core/ZoomView.h"
+#include "gui/Application.h"
+#include "gui/FitText.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
@@ -37,6 +39,7 @@ class TestUnit1 : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { setUpApplication(*qApp); }
     void init();
     void cleanup();
 
@@ -82,10 +85,7 @@ private:
 
 void TestUnit1::init()
 {
-    mForm = new TForm1;
-    auto *about = new TForm3(mForm);
-    about->setObjectName(u"Form3"_s);
-    mForm->setAboutBox(about);
+    mForm = makeForms().release();
     mForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(mForm));
 }
@@ -617,7 +617,9 @@ void TestUnit1::guardShowsErrorAndGoesOn()
     const modal::Shown &error = shown[1];
     QCOMPARE(error.title, u"Mirolan v1.0"_s);
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.font, mForm->font());  // the program's boxes speak in the window's font
+    // A standard box reads in the desktop's font, not in the window's 8 points.
+    QCOMPARE(error.font, QApplication::font());
+    QVERIFY(error.font != mForm->font());
     QVERIFY2(error.text.contains(QDir::toNativeSeparators(path)), qPrintable(error.text));
     QVERIFY(mForm->isVisible());
     QVERIFY(!child(u"Ed"_s)->isVisible());
@@ -632,12 +634,17 @@ void TestUnit1::guardShowsErrorAndGoesOn()
 
 void TestUnit1::startUp()
 {
-    TForm1::prepareApplication();
     QCOMPARE(QCoreApplication::applicationName(), u"Mirolan v1.0"_s);
     QCOMPARE(QCoreApplication::applicationVersion(), u"1.0.3.36"_s);
     QVERIFY(!QApplication::windowIcon().pixmap(32, 32).isNull());
-    // The toolkit's own buttons now read in Russian.
+    // The toolkit's own buttons read in Russian, and so do the numbers and
+    // dates it writes.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), u"Да"_s);
+    QCOMPARE(QLocale().language(), QLocale::Russian);
+    // The application's font is the desktop's; the two windows set their own.
+    QVERIFY(QApplication::font() != formFont());
+    QCOMPARE(mForm->font(), formFont());
+    QCOMPARE(mForm->aboutBox()->font(), formFont());
 }
 
 QTEST_MAIN(TestUnit1)

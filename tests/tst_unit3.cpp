@@ -2,6 +2,7 @@
 // window each time, closed by "Ok" and by its close box; and its two link
 // labels, which ask the system to open their addresses.
 
+#include "gui/Application.h"
 #include "gui/HyperLinkLabel.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
@@ -48,10 +49,8 @@ private:
 
 void TestUnit3::init()
 {
-    mForm = new TForm1;
-    mAbout = new TForm3(mForm);
-    mAbout->setObjectName(u"Form3"_s);
-    mForm->setAboutBox(mAbout);
+    mForm = makeForms().release();
+    mAbout = mForm->aboutBox();
     mForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(mForm));
 }

@@ -22,8 +22,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -31,7 +29,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <QUrl>
 
 #include <new>
@@ -151,25 +148,6 @@ QString TForm1::applicationTitle()
     return u"Mirolan v1.0"_s;
 }
 
-void TForm1::prepareApplication()
-{
-    // The name only: a display name set as well would make Qt append
-    // " — Mirolan v1.0" to the caption of every window and dialog, the About
-    // box's and the saved file's name among them.
-    QApplication::setApplicationName(applicationTitle());
-    QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
-    QApplication::setWindowIcon(QIcon(u":/icons/Mirolan.svg"_s));
-
-    // The buttons and dialogs of the toolkit ("Да", "Нет", the file and font
-    // dialogs) read in Russian like the rest of the interface.
-    auto *qtWords = new QTranslator(qApp);
-    if (qtWords->load(QLocale(QLocale::Russian), u"qtbase"_s, u"_"_s,
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtWords);
-    else
-        delete qtWords;
-}
-
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -194,14 +172,9 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(applicationTitle());
-    // The forms are laid out for this font. Made the application's as well, it
-    // is the font of every window, box and tooltip of the program, resolved
-    // once for all of them instead of once more for the desktop's default.
-    // (Before the event loop runs, Qt does not pass a new application font on
-    // to a window that exists already, this one.)
-    const QFont formFont(u"MS Sans Serif"_s, 8);
-    QApplication::setFont(formFont);
-    setFont(formFont);
+    // The form is laid out for this font. The standard dialogs and boxes, which
+    // are windows of their own, do not take it: they read in the desktop's.
+    setFont(formFont());
 
     createComponents();
     createActions();

@@ -58,12 +58,10 @@ public:
 
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
-    // What start-up sets before the first window: the application's title,
-    // version and icon, and the toolkit's own words in Russian.
-    static void prepareApplication();
 
     // The About box is made after the main window, as at start-up.
     void setAboutBox(TForm3 *about) { mAbout = about; }
+    TForm3 *aboutBox() const { return mAbout; }
 
     const QImage &strip() const { return mStrip; }
     const QImage &scratch() const { return mScratch; }

@@ -35,7 +35,7 @@ TForm3::TForm3(QWidget *parent)
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("О программе"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(formFont());
     setFixedSize(256, 239);
 
     Image1 = new QLabel(this);
