@@ -182,6 +182,7 @@ void TestFileIo::roundTrip()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
+    QCOMPARE(io::readWholeFile(path), data);
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
 }
 

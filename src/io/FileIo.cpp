@@ -171,6 +171,12 @@ QByteArray readAt(QFile &file, qint64 offset, qint64 length)
     return bytes;
 }
 
+QByteArray readWholeFile(const QString &path)
+{
+    const std::unique_ptr<QFile> file = openRegularFile(path);
+    return readAt(*file, 0, file->size());
+}
+
 void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
                       const CopyCheck &check)
 {

@@ -29,6 +29,10 @@ std::unique_ptr<QFile> openRegularFile(const QString &path);
 // «Не удалось прочитать файл <path>: <reason>».
 QByteArray readAt(QFile &file, qint64 offset, qint64 length);
 
+// The whole of a small regular file, as far as the size it had when opened.
+// «Не удалось открыть файл …» or «Не удалось прочитать файл <path>: <reason>».
+QByteArray readWholeFile(const QString &path);
+
 // Decides whether a copy's patched bytes, read back from it, are right.
 using CopyCheck = std::function<std::optional<Error>(QByteArrayView readBack)>;
 
