@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -489,8 +490,10 @@ void TForm1::showHelpText(const QString &path)
         mHelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
         // The file lines its paragraphs up with spaces.
         mHelpText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // Room for the file's widest lines, within the screen.
         const QFontMetrics metrics(mHelpText->font());
-        mHelpText->resize(metrics.horizontalAdvance(u'M') * 82, metrics.lineSpacing() * 36);
+        const QSize wanted(metrics.horizontalAdvance(u'M') * 90, metrics.lineSpacing() * 36);
+        mHelpText->resize(wanted.boundedTo(screen()->availableSize() * 9 / 10));
     }
     // Read again each time: the file may have changed since.
     if (mHelpText->toPlainText() != text)
