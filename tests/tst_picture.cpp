@@ -2,6 +2,8 @@
 #include "core/GlyphStrip.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
+#include "support/BadPictures.h"
+#include "support/BmpFiles.h"
 #include "support/Fixtures.h"
 #include "support/IoFaults.h"
 
@@ -21,59 +23,15 @@ using fixtures::writeFile;
 
 namespace {
 
-constexpr QRgb Grey = qRgb(128, 128, 128);
+int bmpBitCount(const QByteArray &bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
 
-QByteArray encoded(const QImage &image, const char *format)
+// A strip as an edit leaves it: ink, white, and a colour an import brought in.
+QImage editedStrip()
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(image))
-        qFatal("cannot encode the fixture: %s", qPrintable(writer.errorString()));
-    return bytes;
-}
-
-void putLe16(QByteArray &bytes, qsizetype at, quint16 value) { qToLittleEndian(value, bytes.data() + at); }
-void putLe32(QByteArray &bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
-
-// A BMP written byte by byte, for depths Qt does not write: 4-bit with palette
-// entry 0 black, 1 white, 2 grey, or 32-bit BI_RGB. Rows bottom-up unless `topDown`.
-QByteArray handWrittenBmp(const QImage &picture, int bitCount, bool topDown = false)
-{
-    const int width = picture.width(), height = picture.height();
-    const int rowBytes = (width * bitCount + 31) / 32 * 4;
-    const int paletteBytes = bitCount == 4 ? 16 * 4 : 0;
-    const int offset = 14 + 40 + paletteBytes;
-    QByteArray bytes(offset + rowBytes * height, '\0');
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    putLe32(bytes, 2, quint32(bytes.size()));
-    putLe32(bytes, 10, offset);
-    putLe32(bytes, 14, 40);
-    putLe32(bytes, 18, quint32(width));
-    putLe32(bytes, 22, quint32(topDown ? -height : height));
-    putLe16(bytes, 26, 1);
-    putLe16(bytes, 28, quint16(bitCount));
-    const QRgb palette[] = {Ink, Background, Grey};
-    if (bitCount == 4) {
-        putLe32(bytes, 46, 16);
-        for (int i = 0; i < 3; ++i)
-            putLe32(bytes, 54 + 4 * i, palette[i] & 0xffffff);
-    }
-    for (int y = 0; y < height; ++y) {
-        char *row = bytes.data() + offset + (topDown ? y : height - 1 - y) * rowBytes;
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            if (bitCount == 32) {
-                putLe32(bytes, row - bytes.constData() + 4 * x, pixel & 0xffffff);
-            } else {
-                const int index = int(std::find(std::begin(palette), std::end(palette), pixel) - palette);
-                row[x / 2] = char(row[x / 2] | (x % 2 == 0 ? index << 4 : index));
-            }
-        }
-    }
-    return bytes;
+    QImage strip = patternPicture(StripWidth, StripHeight);
+    strip.setPixel(5, 5, qRgb(12, 200, 77));
+    strip.setPixel(179, 31, qRgb(1, 1, 1));
+    return strip;
 }
 
 // An 8-bit picture with a palette too large for Qt to write it in 4 bits.
@@ -85,15 +43,29 @@ QImage greyIndexed(const QImage &picture)
     return picture.convertToFormat(QImage::Format_Indexed8, greys);
 }
 
-int bmpBitCount(const QByteArray &bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
-
-// A strip as an edit leaves it: ink, white, and a colour an import brought in.
-QImage editedStrip()
+// A BMP of 6 x 3 pixels at 8 bits or 4, palette entry 0 ink and 1 grey, from
+// a hand-written run-length stream.
+QByteArray rleBmp(bool rle4, const QByteArray &stream)
 {
-    QImage strip = patternPicture(StripWidth, StripHeight);
-    strip.setPixel(5, 5, qRgb(12, 200, 77));
-    strip.setPixel(179, 31, qRgb(1, 1, 1));
-    return strip;
+    fixtures::BmpKind kind{rle4 ? 4 : 8, rle4 ? fixtures::BmpKind::Rle4 : fixtures::BmpKind::Rle8};
+    kind.palette = {Ink, fixtures::Grey};
+    QImage picture(6, 3, PixelFormat);
+    picture.fill(Ink);
+    QByteArray bytes = fixtures::bmpFile(picture, kind);
+    bytes.truncate(14 + 40 + 8);
+    bytes += stream;
+    fixtures::putLe32(bytes, 34, quint32(stream.size()));
+    return bytes;
+}
+
+// A 6 x 3 picture, background where `ink` has a space, ink at 'I' and grey at 'g'.
+QImage picture6x3(const char *rows)
+{
+    QImage picture(6, 3, PixelFormat);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            picture.setPixel(x, y, rows[y * 6 + x] == 'I' ? Ink : rows[y * 6 + x] == 'g' ? fixtures::Grey : Background);
+    return picture;
 }
 
 } // namespace
@@ -114,10 +86,14 @@ private slots:
     void exportReplacesFile();
     void failedExportKeepsOldFile_data();
     void failedExportKeepsOldFile();
-    void depths_data();
-    void depths();
+    void kinds_data();
+    void kinds();
+    void rleGapsAreBackground_data();
+    void rleGapsAreBackground();
     void refused_data();
     void refused();
+    void everyCutRefused_data();
+    void everyCutRefused();
     void missingFile();
 
 private:
@@ -181,38 +157,80 @@ void TestPicture::failedExportKeepsOldFile()
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), diskFull ? 1 : 0);
 }
 
-void TestPicture::depths_data()
+void TestPicture::kinds_data()
 {
     QTest::addColumn<QByteArray>("bmp");
-    QTest::addColumn<int>("bitCount");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("exactColours");  // 16-bit channels come back scaled
 
-    // Widths that need row padding at every depth.
+    // Widths and heights that need row padding at every depth.
     const QImage picture = patternPicture(181, 33);
-    QTest::newRow("1-bit") << encoded(picture.convertToFormat(QImage::Format_Mono), "bmp") << 1 << picture.size();
-    QTest::newRow("4-bit") << handWrittenBmp(picture, 4) << 4 << picture.size();
-    QTest::newRow("4-bit top-down") << handWrittenBmp(picture, 4, true) << 4 << picture.size();
-    QTest::newRow("8-bit") << encoded(greyIndexed(picture), "bmp") << 8 << picture.size();
-    QTest::newRow("24-bit") << encoded(picture, "bmp") << 24 << picture.size();
-    QTest::newRow("32-bit") << handWrittenBmp(picture, 32) << 32 << picture.size();
+    for (const fixtures::NamedBmpKind &named : fixtures::everyBmpKind())
+        QTest::newRow(named.name) << fixtures::bmpFile(picture, named.kind) << (named.kind.bitCount != 16);
+    // And as Qt writes them.
+    QTest::newRow("1-bit by Qt") << fixtures::encodedPicture(picture.convertToFormat(QImage::Format_Mono), "bmp")
+                                 << true;
+    QTest::newRow("8-bit by Qt") << fixtures::encodedPicture(greyIndexed(picture), "bmp") << true;
+    QTest::newRow("24-bit by Qt") << fixtures::encodedPicture(picture, "bmp") << true;
 }
 
-void TestPicture::depths()
+void TestPicture::kinds()
 {
     QFETCH(QByteArray, bmp);
-    QFETCH(int, bitCount);
-    QFETCH(QSize, size);
-    QCOMPARE(bmpBitCount(bmp), bitCount);
-    const QString path = mDir->filePath(QStringLiteral("depth.bmp"));
+    QFETCH(bool, exactColours);
+    const QString path = mDir->filePath(QStringLiteral("kind.bmp"));
     QVERIFY(writeFile(path, bmp));
 
     const QImage loaded = io::loadPicture(path);
     QCOMPARE(loaded.format(), PixelFormat);
-    QCOMPARE(loaded.size(), size);
-    const QImage expected = patternPicture(size.width(), size.height());
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            QCOMPARE(isInk(loaded.pixel(x, y)), isInk(expected.pixel(x, y)));
+    const QImage expected = patternPicture(181, 33);
+    QCOMPARE(loaded.size(), expected.size());
+    if (exactColours) {
+        QCOMPARE(loaded, expected);
+    } else {
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                QCOMPARE(isInk(loaded.pixel(x, y)), isInk(expected.pixel(x, y)));
+    }
+}
+
+void TestPicture::rleGapsAreBackground_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    QTest::addColumn<QImage>("expected");
+
+    // Stream rows go bottom-up; palette entry 0 is ink, so a pixel left to
+    // entry 0 would show as ink.
+    const QByteArray eol("\0\0", 2), eob("\0\1", 2);
+    QTest::newRow("RLE8, lines ended early") << rleBmp(false, QByteArray("\2\1", 2) + eol + QByteArray("\1\0", 2) + eol
+                                                                  + QByteArray("\6\1", 2) + eob)
+                                             << picture6x3("gggggg"
+                                                           "I     "
+                                                           "gg    ");
+    QTest::newRow("RLE8, a jump") << rleBmp(false, QByteArray("\1\0", 2) + QByteArray("\0\2\3\1", 4)
+                                                       + QByteArray("\1\1\1\0", 4) + eob)
+                                  << picture6x3("      "
+                                                "    gI"
+                                                "I     ");
+    QTest::newRow("RLE8, bitmap ended early") << rleBmp(false, QByteArray("\3\0", 2) + eob)
+                                              << picture6x3("      "
+                                                            "      "
+                                                            "III   ");
+    QTest::newRow("RLE4, a jump and pixels one by one")
+        << rleBmp(true, QByteArray("\0\2\1\1", 4) + QByteArray("\0\3\1\0", 4) + eol + QByteArray("\5\1", 2) + eob)
+        << picture6x3("IgIgI "
+                      " IgI  "
+                      "      ");
+}
+
+void TestPicture::rleGapsAreBackground()
+{
+    QFETCH(QByteArray, bmp);
+    QFETCH(QImage, expected);
+    try {
+        QCOMPARE(io::decodePicture(bmp, QStringLiteral("gaps.bmp")), expected);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(error.message()));
+    }
 }
 
 void TestPicture::refused_data()
@@ -220,23 +238,22 @@ void TestPicture::refused_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray good = encoded(patternPicture(180, 32), "bmp");
-    QTest::newRow("truncated BMP") << good.chopped(100) << QStringLiteral("файл обрезан");
-    QTest::newRow("BMP without pixels") << good.left(54) << QStringLiteral("файл обрезан");
-    QTest::newRow("4-bit BMP one byte short") << handWrittenBmp(patternPicture(181, 33), 4).chopped(1)
-                                              << QStringLiteral("файл обрезан");
-    QTest::newRow("not a picture") << QByteArray("just some text\n") << QStringLiteral("это не рисунок");
-    QTest::newRow("empty file") << QByteArray() << QStringLiteral("это не рисунок");
+    for (const fixtures::BadPicture &bad : fixtures::badPictures())
+        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
 
-    // 20000 x 20000 declared by a header alone: refused before any pixel is read.
-    QByteArray huge = good.left(54);
-    putLe32(huge, 18, 20000);
-    putLe32(huge, 22, 20000);
-    QTest::newRow("BMP over the allocation limit") << huge << QStringLiteral("слишком велик");
-    // Small on disk and in Qt's own one-bit form, but 144 MB in the strip's format.
-    QImage wide(6000, 6000, QImage::Format_Mono);
-    wide.fill(1);
-    QTest::newRow("PNG over the limit once converted") << encoded(wide, "png") << QStringLiteral("слишком велик");
+    const QImage strip = patternPicture(StripWidth, StripHeight);
+    const QByteArray rle8 = fixtures::bmpFile(strip, {8, fixtures::BmpKind::Rle8});
+    const qsizetype streamAt = 14 + 40 + 12;
+    QByteArray overlong = rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt);
+    QTest::newRow("RLE8 run past the end of its line") << overlong << QStringLiteral("за пределы рисунка");
+    QTest::newRow("RLE8 jump above the picture")
+        << rle8.left(streamAt) + QByteArray("\0\2\0\x20", 4) + rle8.mid(streamAt) << QStringLiteral("за пределы рисунка");
+    QTest::newRow("RLE8 jump past the line")
+        << rle8.left(streamAt) + QByteArray("\0\2\xb4\0", 4) + rle8.mid(streamAt) << QStringLiteral("за пределы рисунка");
+    QTest::newRow("RLE8 rows past the top")
+        << rle8.chopped(2) + QByteArray("\0\0\1\1\0\1", 6) << QStringLiteral("за пределы рисунка");
+    QTest::newRow("RLE8 index past its palette")
+        << rle8.left(streamAt) + QByteArray("\1\3", 2) + rle8.mid(streamAt) << QStringLiteral("вне палитры");
 }
 
 void TestPicture::refused()
@@ -246,8 +263,8 @@ void TestPicture::refused()
     const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
     QVERIFY(writeFile(path, bytes));
     try {
-        io::loadPicture(path);
-        QFAIL("the picture was accepted");
+        const QImage accepted = io::loadPicture(path);
+        QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2").arg(accepted.width()).arg(accepted.height())));
     } catch (const Error &error) {
         const QString message = error.message();
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ") + QDir::toNativeSeparators(path)),
@@ -256,12 +273,37 @@ void TestPicture::refused()
     }
 }
 
+void TestPicture::everyCutRefused_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    const QImage strip = patternPicture(StripWidth, StripHeight);
+    QTest::newRow("RLE4") << fixtures::bmpFile(strip, {4, fixtures::BmpKind::Rle4});
+    QTest::newRow("RLE8") << fixtures::bmpFile(strip, {8, fixtures::BmpKind::Rle8});
+    QTest::newRow("8-bit") << fixtures::bmpFile(strip, {8});
+    QTest::newRow("GIF") << fixtures::gifFile(strip);
+    QTest::newRow("JPEG") << fixtures::encodedPicture(strip, "jpeg");
+}
+
+// Each file cut at every byte: refused, never half a picture.
+void TestPicture::everyCutRefused()
+{
+    QFETCH(QByteArray, whole);
+    QVERIFY(!io::decodePicture(whole, QStringLiteral("whole")).isNull());
+    for (qsizetype length = 0; length < whole.size(); ++length) {
+        try {
+            io::decodePicture(whole.first(length), QStringLiteral("cut"));
+            QFAIL(qPrintable(QStringLiteral("cut at %1 of %2 bytes was accepted").arg(length).arg(whole.size())));
+        } catch (const Error &) {
+        }
+    }
+}
+
 void TestPicture::missingFile()
 {
     const QString path = mDir->filePath(QStringLiteral("nowhere.bmp"));
-    QVERIFY_THROWS_EXCEPTION(Error, io::loadPicture(path));
     try {
         io::loadPicture(path);
+        QFAIL("a missing picture was loaded");
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
     }

@@ -2,129 +2,207 @@
 
 #include "core/Error.h"
 #include "core/GlyphStrip.h"
+#include "io/BmpCheck.h"
 #include "io/FileIo.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 
-#include <climits>
-#include <cstdlib>
-#include <limits>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::io {
 
 namespace {
 
-Error loadError(const QString &path, const QString &reason)
-{
-    return Error::aboutFile(QStringLiteral("Не удалось загрузить рисунок"), path, reason);
-}
-
 // The picture is kept in the strip's format, four bytes a pixel, so that is
 // what Qt's allocation limit is measured against, whatever depth the file has.
-QString oversizeReason(QSize size)
+// The limit is Qt's, read as it runs: it differs between Qt versions, and a
+// user may change it through QT_IMAGEIO_MAXALLOC.
+std::optional<Error> oversizeError(QSize size, const QString &path)
 {
-    if (!size.isValid())
-        return {};
     const qint64 limitMb = QImageReader::allocationLimit();
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (limitMb <= 0 || bytes <= limitMb * 1024 * 1024)
-        return {};
-    return QStringLiteral("рисунок %1 × %2 точек слишком велик, в памяти он занял бы больше %3 МБ")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(limitMb);
+    if (limitMb <= 0)
+        return std::nullopt;
+    // Both sides are below 2^31, so their product fits; the bytes it takes
+    // might not, so the limit is divided instead.
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= limitMb * 1024 * 1024 / 4)
+        return std::nullopt;
+    return pictureError(path, u"рисунок %1 × %2 точек слишком велик, в памяти он занял бы больше %3 МБ"_s
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(limitMb));
 }
 
-// What a BMP file's header declares. Qt tells a BMP's size only after reading
-// it whole, and loads an uncompressed one that ends early without complaint,
-// filling the missing rows with black, which is ink; so both are read here.
-struct BmpHeader
+// A picture with a palette whose pixels name an entry past its end: Qt makes
+// them black, which is ink, though the file gave them no colour.
+std::optional<Error> strayIndexError(const QImage &picture, const QString &path)
 {
-    QSize size;                 // invalid when the file is not a BMP we can measure
-    qint64 declaredLength = 0;  // 0 when the pixel data is compressed
-};
-
-BmpHeader readBmpHeader(QByteArrayView head)
-{
-    constexpr qsizetype FileHeader = 14;
-    if (head.size() < FileHeader + 4 || head[0] != 'B' || head[1] != 'M')
-        return {};
-    auto u16 = [&](qsizetype at) { return qint64(qFromLittleEndian<quint16>(head.data() + at)); };
-    auto u32 = [&](qsizetype at) { return qint64(qFromLittleEndian<quint32>(head.data() + at)); };
-    auto i32 = [&](qsizetype at) { return qint64(qFromLittleEndian<qint32>(head.data() + at)); };
-
-    const qint64 pixelOffset = u32(10);
-    const qint64 infoSize = u32(FileHeader);
-    qint64 width = 0, height = 0, bitCount = 0;
-    bool uncompressed = true;
-    if (infoSize == 12 && head.size() >= FileHeader + 12) {
-        // The old OS/2 header: 16-bit sizes, never compressed.
-        width = u16(18);
-        height = u16(20);
-        bitCount = u16(24);
-    } else if (infoSize >= 40 && head.size() >= FileHeader + 40) {
-        constexpr qint64 BiRgb = 0, BiBitfields = 3, BiAlphaBitfields = 6;
-        const qint64 compression = u32(30);
-        uncompressed = compression == BiRgb || compression == BiBitfields || compression == BiAlphaBitfields;
-        width = i32(18);
-        height = std::abs(i32(22));
-        bitCount = u16(28);
+    const int colors = picture.colorCount();
+    if (colors == 0 || colors >= (1 << picture.depth()))
+        return std::nullopt;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (const int index = picture.pixelIndex(x, y); index >= colors) {
+                return pictureError(path, u"у точки (%1, %2) цвет %3 вне палитры из %4"_s
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(index)
+                                              .arg(colors));
+            }
+        }
     }
-    if (width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
-        return {};  // Qt refuses such a header itself
+    return std::nullopt;
+}
 
-    const QSize size{int(width), int(height)};
-    if (!uncompressed || bitCount <= 0 || bitCount > 32)
-        return {size, 0};
-    const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-    if (height > (std::numeric_limits<qint64>::max() - pixelOffset) / rowBytes)
-        return {size, std::numeric_limits<qint64>::max()};
-    return {size, pixelOffset + rowBytes * height};
+// Formats whose Qt readers hand over what they decoded of a file that ends
+// early, the rest made up: accepted only when the file reaches its own end
+// mark. A JPEG's is the end-of-image marker after its scans, a GIF's the
+// trailer after its blocks, an XBM's the brace closing its list of bytes.
+bool jpegReachesEnd(QByteArrayView bytes)
+{
+    const auto byte = [&](qsizetype at) { return quint8(bytes[at]); };
+    qsizetype at = 2;  // past the start-of-image marker
+    while (at < bytes.size()) {
+        if (byte(at) != 0xff) {  // stray bytes between segments
+            ++at;
+            continue;
+        }
+        while (at < bytes.size() && byte(at) == 0xff)
+            ++at;
+        if (at >= bytes.size())
+            return false;
+        const int marker = byte(at++);
+        if (marker == 0xd9)
+            return true;
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            continue;  // markers without a segment
+        if (bytes.size() - at < 2)
+            return false;
+        at += (byte(at) << 8) | byte(at + 1);
+        if (marker != 0xda)
+            continue;
+        // Entropy-coded data after a scan's header, up to the next marker:
+        // 0xff is followed by 0 (a stuffed byte) or a restart marker inside it.
+        while (at + 1 < bytes.size()) {
+            if (byte(at) == 0xff && byte(at + 1) != 0 && (byte(at + 1) < 0xd0 || byte(at + 1) > 0xd7))
+                break;
+            ++at;
+        }
+    }
+    return false;
+}
+
+bool gifReachesEnd(QByteArrayView bytes)
+{
+    const auto byte = [&](qsizetype at) { return quint8(bytes[at]); };
+    const auto colorTable = [](int flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
+    const auto skipSubBlocks = [&](qsizetype at) {
+        while (at < bytes.size() && byte(at) != 0)
+            at += 1 + byte(at);
+        return at + 1;  // past the terminator
+    };
+    constexpr qsizetype ScreenEnd = 6 + 7;
+    if (bytes.size() < ScreenEnd)
+        return false;
+    qsizetype at = ScreenEnd + colorTable(byte(10));
+    while (at < bytes.size()) {
+        const int introducer = byte(at++);
+        if (introducer == 0x3b)
+            return true;
+        if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+            at = skipSubBlocks(at + 1);
+        } else if (introducer == 0x2c) {  // an image: descriptor, colours, code size, data
+            if (bytes.size() - at < 9)
+                return false;
+            at = skipSubBlocks(at + 9 + colorTable(byte(at + 8)) + 1);
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool xbmReachesEnd(QByteArrayView bytes)
+{
+    const qsizetype open = bytes.indexOf('{');
+    return open >= 0 && bytes.indexOf('}', open) > open;
+}
+
+std::optional<Error> truncationError(const QByteArray &format, QByteArrayView bytes, const QString &path)
+{
+    bool whole = true;
+    if (format == "jpeg" || format == "jpg")
+        whole = jpegReachesEnd(bytes);
+    else if (format == "gif")
+        whole = gifReachesEnd(bytes);
+    else if (format == "xbm")
+        whole = xbmReachesEnd(bytes);
+    if (whole)
+        return std::nullopt;
+    return pictureError(path, u"файл обрезан: он кончается раньше конца рисунка"_s);
+}
+
+// The picture Qt decodes from `bytes`, with the reader of `format`, or the one
+// the content shows when `format` is empty.
+QImage readWithQt(QByteArrayView bytes, const QByteArray &format, const QString &path)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // A BMP goes to Qt's own BMP reader directly: told to find a reader by the
+    // content, Qt loads every image format plugin first, which costs a run of
+    // the command-line tool more than the picture itself.
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    if (!reader.canRead())
+        throw pictureError(path, u"это не рисунок или его формат не поддерживается"_s);
+    if (auto error = truncationError(reader.format(), bytes, path))
+        throw *error;
+
+    // Qt's readers refuse by themselves to allocate a picture over the limit,
+    // counted at four bytes a pixel too, but with a message in English that
+    // does not say why; the size they tell beforehand is judged here.
+    if (const QSize size = reader.size(); size.isValid()) {
+        if (auto error = oversizeError(size, path))
+            throw *error;
+    }
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw pictureError(path, reader.errorString());
+    if (auto error = strayIndexError(picture, path))
+        throw *error;
+    return picture;
 }
 
 } // namespace
 
-QImage loadPicture(const QString &path)
+QImage decodePicture(QByteArrayView bytes, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw loadError(path, file.errorString());
-
-    // Measured and read through the one open file, so the length checked is
-    // that of the bytes Qt reads.
-    const BmpHeader bmp = readBmpHeader(file.peek(64));
-    QImageReader reader(&file);
-    // A BMP goes to Qt's own BMP reader directly: told to find a reader by the
-    // content, Qt loads every image format plugin first, which costs a run of
-    // the command-line tool more than the picture itself.
-    if (bmp.size.isValid()) {
-        reader.setFormat("bmp");
-        reader.setAutoDetectImageFormat(false);
+    QImage picture;
+    if (looksLikeBmp(bytes)) {
+        const BmpLayout bmp = readBmpHeaders(bytes, path);
+        if (auto error = oversizeError(bmp.size, path))
+            throw *error;
+        checkBmpExtent(bytes, bmp, path);
+        if (bmp.coding != BmpLayout::Coding::Plain)
+            return decodeRleBmp(bytes, bmp, path);
+        picture = readWithQt(bytes, "bmp", path);
+    } else {
+        picture = readWithQt(bytes, {}, path);
     }
-    if (!reader.canRead())
-        throw loadError(path, QStringLiteral("это не рисунок или его формат не поддерживается"));
-    const QSize size = bmp.size.isValid() ? bmp.size : reader.size();
-    if (const QString reason = oversizeReason(size); !reason.isEmpty())
-        throw loadError(path, reason);
-    if (const qint64 length = file.size(); length < bmp.declaredLength) {
-        throw loadError(path, QStringLiteral("файл обрезан: по заголовку в нём %1 байт, а в действительности %2")
-                                  .arg(bmp.declaredLength)
-                                  .arg(length));
-    }
-
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        throw loadError(path, reader.errorString());
-    if (const QString reason = oversizeReason(picture.size()); !reason.isEmpty())
-        throw loadError(path, reason);
     QImage converted = picture.convertToFormat(PixelFormat);
     if (converted.isNull())
-        throw loadError(path, QStringLiteral("не хватило памяти"));
+        throw pictureError(path, u"не хватило памяти"_s);
     return converted;
+}
+
+QImage loadPicture(const QString &path)
+{
+    return decodePicture(readWholeFile(path), path);
 }
 
 void saveStripBmp(const QString &path, const QImage &strip)
@@ -142,7 +220,7 @@ void saveStripBmp(const QString &path, const QImage &strip)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "bmp");
     if (!writer.write(picture))
-        throw Error::aboutFile(QStringLiteral("Не удалось записать рисунок"), path, writer.errorString());
+        throw Error::aboutFile(u"Не удалось записать рисунок"_s, path, writer.errorString());
     writeWholeFile(path, bytes);
 }
 
