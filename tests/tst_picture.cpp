@@ -180,7 +180,12 @@ void TestPicture::kinds()
     const QString path = mDir->filePath(QStringLiteral("kind.bmp"));
     QVERIFY(writeFile(path, bmp));
 
-    const QImage loaded = io::loadPicture(path);
+    QImage loaded;
+    try {
+        loaded = io::loadPicture(path);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(error.message()));
+    }
     QCOMPARE(loaded.format(), PixelFormat);
     const QImage expected = patternPicture(181, 33);
     QCOMPARE(loaded.size(), expected.size());
@@ -247,9 +252,9 @@ void TestPicture::refused_data()
     QByteArray overlong = rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt);
     QTest::newRow("RLE8 run past the end of its line") << overlong << QStringLiteral("за пределы рисунка");
     QTest::newRow("RLE8 jump above the picture")
-        << rle8.left(streamAt) + QByteArray("\0\2\0\x20", 4) + rle8.mid(streamAt) << QStringLiteral("за пределы рисунка");
+        << rle8.left(streamAt) + QByteArray("\0\2\0\x20\0\1", 6) << QStringLiteral("за пределы рисунка");
     QTest::newRow("RLE8 jump past the line")
-        << rle8.left(streamAt) + QByteArray("\0\2\xb4\0", 4) + rle8.mid(streamAt) << QStringLiteral("за пределы рисунка");
+        << rle8.left(streamAt) + QByteArray("\0\2\xb4\0\0\1", 6) << QStringLiteral("за пределы рисунка");
     QTest::newRow("RLE8 rows past the top")
         << rle8.chopped(2) + QByteArray("\0\0\1\1\0\1", 6) << QStringLiteral("за пределы рисунка");
     QTest::newRow("RLE8 index past its palette")

@@ -5,6 +5,7 @@
 #include "core/GlyphStrip.h"
 #include "core/ZoomView.h"
 #include "gui/Unit1.h"
+#include "support/BadPictures.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
 
@@ -515,18 +516,8 @@ void TestTools::importRefused_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-
-    QByteArray good;
-    QBuffer buffer(&good);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "bmp").write(patternPicture(180, 32));
-    QByteArray huge = good.left(54);
-    qToLittleEndian<quint32>(20000, huge.data() + 18);
-    qToLittleEndian<quint32>(20000, huge.data() + 22);
-
-    QTest::newRow("truncated") << good.chopped(500) << QStringLiteral("файл обрезан");
-    QTest::newRow("not a picture") << QByteArray(4000, 'z') << QStringLiteral("это не рисунок");
-    QTest::newRow("oversized") << huge << QStringLiteral("слишком велик");
+    for (const fixtures::BadPicture &bad : fixtures::badPictures())
+        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
 }
 
 void TestTools::importRefused()

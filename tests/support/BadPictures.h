@@ -118,6 +118,7 @@ inline QList<BadPicture> badPictures()
         {QStringLiteral("BMP cut in its pixels"), plain.chopped(100), cut},
         {QStringLiteral("BMP cut after its headers"), plain.left(54), cut},
         {QStringLiteral("BMP cut in its header"), plain.left(30), cut},
+        {QStringLiteral("OS/2 BMP cut one byte short"), bmpFile(strip, {24, K::Plain, 12}).chopped(1), cut},
         {QStringLiteral("RLE4 cut in its stream"), rle4.chopped(rle4.size() / 3), cut},
         {QStringLiteral("RLE8 cut one byte short"), rle8.chopped(1), cut},
         {QStringLiteral("RLE8 cut one byte after its pixel offset"), rle8.left(14 + 40 + 12 + 1), cut},
