@@ -2,6 +2,8 @@
 // of a written firmware checked in process, and the tool and the editor's
 // window agreeing on the same fixture.
 
+#include "support/BadPictures.h"
+#include "support/BmpFiles.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
 
@@ -76,8 +78,14 @@ private slots:
     void sample();
     void badInput_data();
     void badInput();
+    void importKinds_data();
+    void importKinds();
+    void picturesRefused_data();
+    void picturesRefused();
     void usageError_data();
     void usageError();
+    void unrepresentableName_data();
+    void unrepresentableName();
     void helpAndVersion();
     void outputNotWritten();
     void reportNotPrinted_data();
@@ -420,6 +428,81 @@ void TestCli::usageError_data()
         << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
     QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s,
                                              u"-o"_s, u"a.bin"_s, u"--output"_s, u"b.bin"_s};
+    QTest::newRow("show with an empty name") << QStringList{u"show"_s, u""_s};
+    QTest::newRow("sample with an empty name") << QStringList{u"sample"_s, u""_s};
+    QTest::newRow("import with an empty picture") << QStringList{u"import"_s, u"fw.bin"_s, u""_s};
+    QTest::newRow("export to a folder's name") << QStringList{u"export"_s, u"fw.bin"_s, u"pictures/"_s};
+    QTest::newRow("-o to a folder's name")
+        << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"out/"_s};
+}
+
+void TestCli::importKinds_data()
+{
+    QTest::addColumn<QByteArray>("bmp");
+    const QImage strip = fixtures::patternPicture(StripWidth, StripHeight);
+    for (const fixtures::NamedBmpKind &named : fixtures::everyBmpKind())
+        QTest::newRow(named.name) << fixtures::bmpFile(strip, named.kind);
+}
+
+// Every kind of BMP gives exactly the strip drawn in it.
+void TestCli::importKinds()
+{
+    QFETCH(QByteArray, bmp);
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(9)));
+    QVERIFY(writeFile(path(u"kind.bmp"_s), bmp));
+    const Run imported = cli({u"import"_s, u"fw.bin"_s, u"kind.bmp"_s, u"-o"_s, u"out.bin"_s});
+    QVERIFY2(imported.exitCode == 0, imported.err.constData());
+    QCOMPARE(imported.err, QByteArray());
+
+    const QImage strip = fixtures::patternPicture(StripWidth, StripHeight);
+    QByteArray art;
+    for (int y = 0; y < StripHeight; ++y) {
+        for (int x = 0; x < StripWidth; ++x)
+            art.append(isInk(strip.pixel(x, y)) ? '#' : '.');
+        art.append('\n');
+    }
+    QCOMPARE(cli({u"show"_s, u"out.bin"_s}).out, art);
+}
+
+void TestCli::picturesRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    for (const fixtures::BadPicture &bad : fixtures::badPictures())
+        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
+    // libpng reports a cut file on standard error by itself.
+    const QByteArray png = fixtures::encodedPicture(fixtures::patternPicture(StripWidth, StripHeight), "png");
+    QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << QString();
+}
+
+// One line naming the picture and the reason, and the firmware untouched.
+void TestCli::picturesRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QByteArray image = savedFirmware(10);
+    QVERIFY(writeFile(path(u"fw.bin"_s), image));
+    QVERIFY(writeFile(path(u"bad.bmp"_s), bytes));
+    const auto before = snapshot(mDir->path());
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, u"bad.bmp"_s});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.startsWith(u"mirolan-cli: Не удалось загрузить рисунок bad.bmp: "_s) && err.endsWith(u'\n')
+                 && err.count(u'\n') == 1,
+             run.err.constData());
+    QVERIFY2(err.contains(reason), run.err.constData());
+    QVERIFY(snapshot(mDir->path()) == before);
+
+    // Asked for, the libraries' own messages come too.
+    if (reason.isEmpty()) {
+        QProcess verbose;
+        verbose.setWorkingDirectory(mDir->path());
+        verbose.start(QStringLiteral(MIROLAN_CLI), {u"--verbose"_s, u"import"_s, u"fw.bin"_s, u"bad.bmp"_s});
+        QVERIFY(verbose.waitForFinished(30000));
+        QVERIFY2(verbose.readAllStandardError().count('\n') > 1, "no library message with --verbose");
+    }
 }
 
 void TestCli::usageError()
@@ -432,6 +515,32 @@ void TestCli::usageError()
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith("mirolan-cli: ") && run.err.contains("--help"), run.err.constData());
+    QVERIFY(snapshot(mDir->path()) == before);
+}
+
+void TestCli::unrepresentableName_data()
+{
+    QTest::addColumn<QString>("command");  // a shell command line; $N is a name with byte 0xff
+    QTest::newRow("firmware to show") << u"show \"$N.bin\""_s;
+    QTest::newRow("picture to export to") << u"export fw.bin \"$N.bmp\""_s;
+    QTest::newRow("sample to write") << u"sample \"$N.bin\""_s;
+}
+
+// A name that is not UTF-8 cannot pass through the tool unchanged: refused,
+// and nothing is written under another name.
+void TestCli::unrepresentableName()
+{
+    QFETCH(QString, command);
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(12)));
+    const auto before = snapshot(mDir->path());
+
+    QProcess shell;
+    shell.setWorkingDirectory(mDir->path());
+    shell.start(u"/bin/sh"_s, {u"-c"_s, u"N=$(printf 'a\\377'); exec \"$0\" "_s + command, QStringLiteral(MIROLAN_CLI)});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitCode(), 2);
+    const QByteArray err = shell.readAllStandardError();
+    QVERIFY2(err.startsWith("mirolan-cli: ") && err.contains("UTF-8") && err.count('\n') == 1, err.constData());
     QVERIFY(snapshot(mDir->path()) == before);
 }
 

@@ -11,13 +11,30 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define MIROLAN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MIROLAN_SANITIZED 1
+#endif
+#ifdef MIROLAN_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +48,59 @@ const QString ProgramName = u"mirolan-cli"_s;
 struct UsageError
 {
     QString reason;
+};
+
+// Where the tool's own messages go: standard error, or a copy of it kept
+// while the libraries' messages are silenced.
+std::FILE *gErrors = stderr;
+
+// Keeps what Qt and the libraries it loads say off standard error, so that a
+// failure is the one line the tool prints: Qt's messages through a handler that
+// drops them, and messages a library writes to standard error itself (libpng
+// does) by pointing that descriptor at /dev/null. The tool's own messages and a
+// sanitizer's reports go to a copy of the real standard error.
+class QuietLibraries
+{
+public:
+    QuietLibraries()
+    {
+        mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        std::fflush(stderr);
+        const int kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (kept >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0)
+            gErrors = ::fdopen(kept, "w");
+        if (gErrors == stderr) {  // silencing failed: nothing is lost, only noisier
+            if (kept >= 0)
+                ::close(kept);
+        } else {
+            mKept = kept;
+#ifdef MIROLAN_SANITIZED
+            __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(kept)));
+#endif
+        }
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietLibraries()
+    {
+        qInstallMessageHandler(mPrevious);
+        if (mKept < 0)
+            return;
+        std::fflush(gErrors);
+        ::dup2(mKept, STDERR_FILENO);
+#ifdef MIROLAN_SANITIZED
+        __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(STDERR_FILENO)));
+#endif
+        std::fclose(gErrors);
+        gErrors = stderr;
+    }
+    QuietLibraries(const QuietLibraries &) = delete;
+    QuietLibraries &operator=(const QuietLibraries &) = delete;
+
+private:
+    QtMessageHandler mPrevious = nullptr;
+    int mKept = -1;
 };
 
 void print(std::FILE *stream, const QString &text)
@@ -175,6 +245,28 @@ const Command &findCommand(const QStringList &positional)
     throw UsageError{u"неизвестная команда «%1»"_s.arg(positional.first())};
 }
 
+// A file argument that names no file: empty, or a folder's name ending in
+// "/" (export would write a hidden ".bmp" inside it).
+void checkFileName(const QString &name, const QString &role)
+{
+    if (name.isEmpty())
+        throw UsageError{u"пустое имя файла %1"_s.arg(role)};
+    if (name.endsWith(u'/'))
+        throw UsageError{u"«%1» (%2) оканчивается на «/», а нужно имя файла, не папки"_s.arg(name, role)};
+}
+
+// An argument whose bytes are not text in the system's encoding would reach
+// the file system changed (its stray bytes replaced): refused instead.
+void checkRepresentable(const QList<QByteArray> &raw)
+{
+    for (const QByteArray &argument : raw) {
+        if (QFile::encodeName(QFile::decodeName(argument)) != argument) {
+            throw UsageError{u"аргумент «%1» не в кодировке системы (UTF-8): имя файла нельзя передать, не изменив его"_s
+                                 .arg(QFile::decodeName(argument))};
+        }
+    }
+}
+
 QString outputOf(const QCommandLineParser &parser, const QCommandLineOption &option, const Command &command)
 {
     const QStringList values = parser.values(option);
@@ -184,8 +276,7 @@ QString outputOf(const QCommandLineParser &parser, const QCommandLineOption &opt
         throw UsageError{u"параметр -o есть только у команды import"_s};
     if (values.size() > 1)
         throw UsageError{u"параметр -o указан больше одного раза"_s};
-    if (values.first().isEmpty())
-        throw UsageError{u"пустое имя файла ВЫХОД"_s};
+    checkFileName(values.first(), u"ВЫХОД"_s);
     return values.first();
 }
 
@@ -201,6 +292,7 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
                                     u"заменив его, если он есть."_s,
                                     u"ВЫХОД"_s);
     parser.addOption(output);
+    parser.addOption({u"verbose"_s, u"Выводить в stderr и сообщения Qt и библиотек, а не одну строку об ошибке."_s});
     parser.addPositionalArgument(u"команда"_s, u"show, export, import или sample, с её файлами."_s,
                                  u"команда файлы..."_s);
 
@@ -221,6 +313,8 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
 
     const QStringList positional = parser.positionalArguments();
     const Command &command = findCommand(positional);
+    for (qsizetype i = 1; i < positional.size(); ++i)
+        checkFileName(positional[i], command.files[i - 1]);
     const QString target = outputOf(parser, output, command);
     command.handler(positional.mid(1), target);
     wroteFile = command.writes;
@@ -229,20 +323,24 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
 
 } // namespace
 
-int run(const QStringList &arguments)
+int run(const QStringList &arguments, const QList<QByteArray> &rawArguments)
 {
+    std::optional<QuietLibraries> quiet;
+    if (!arguments.contains(u"--verbose"_s) && !qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        quiet.emplace();
     int status = ExitFailure;
     bool wroteFile = false;
     try {
+        checkRepresentable(rawArguments);
         status = runParsed(arguments, wroteFile);
     } catch (const UsageError &usage) {
-        print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, usage.reason));
+        print(gErrors, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, usage.reason));
         return ExitUsage;
     } catch (const Error &error) {
-        print(stderr, u"%1: %2\n"_s.arg(ProgramName, error.message().simplified()));
+        print(gErrors, u"%1: %2\n"_s.arg(ProgramName, error.message().simplified()));
         return ExitFailure;
     } catch (const std::exception &error) {
-        print(stderr,
+        print(gErrors,
               u"%1: внутренняя ошибка: %2\n"_s.arg(ProgramName, QString::fromLocal8Bit(error.what())));
         return ExitFailure;
     }
@@ -253,10 +351,10 @@ int run(const QStringList &arguments)
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const QString reason = qt_error_string(errno);
         if (wroteFile) {
-            print(stderr, u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
+            print(gErrors, u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
             return ExitNotReported;
         }
-        print(stderr, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, reason));
+        print(gErrors, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, reason));
         return ExitFailure;
     }
     return status;

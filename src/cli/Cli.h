@@ -2,6 +2,8 @@
 
 // The command line of mirolan-cli: the editor's round trips for scripts.
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace mirolan::cli {
@@ -13,8 +15,10 @@ inline constexpr int ExitUsage = 2;     // the command line itself is wrong
 inline constexpr int ExitNotReported = 3;  // the file was written, its report could not be printed
 
 // Runs the command line `arguments`, the program's name first: results go to
-// standard output, a failure as one line to standard error. Returns the exit
-// status. Needs a QCoreApplication.
-int run(const QStringList &arguments);
+// standard output, a failure as one line to standard error, and nothing else
+// there unless --verbose is given or QT_LOGGING_RULES is set. `rawArguments`
+// are the same arguments as the system passed them, to refuse a name that
+// decoding would change. Returns the exit status. Needs a QCoreApplication.
+int run(const QStringList &arguments, const QList<QByteArray> &rawArguments = {});
 
 } // namespace mirolan::cli

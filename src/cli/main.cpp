@@ -20,5 +20,8 @@ int main(int argc, char **argv)
     // The tool speaks Russian like the editor, Qt's own parser texts included.
     mirolan::io::useRussian(app);
 
-    return mirolan::cli::run(QCoreApplication::arguments());
+    QList<QByteArray> raw;
+    for (int i = 1; i < argc; ++i)
+        raw.append(QByteArray(argv[i]));
+    return mirolan::cli::run(QCoreApplication::arguments(), raw);
 }
