@@ -147,7 +147,8 @@ private:
         if (data < 0)
             return errno == ENXIO ? std::pair{mJob.length, mJob.length} : std::pair{at, mJob.length};
         const off_t hole = ::lseek(mIn, data, SEEK_HOLE);
-        return {qint64(data), hole < 0 ? mJob.length : qint64(hole)};
+        // No progress would loop for ever: then the rest is data.
+        return {qint64(data), hole <= data ? mJob.length : qint64(hole)};
     }
 
     void copyRange(qint64 from, qint64 to)
