@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench install package clean
+.PHONY: all deps configure build run test bench fuzz install package clean
 
 all: build
 
@@ -24,6 +24,14 @@ test: build
 
 bench: build
 	cmake --build $(BUILD) --target bench
+
+# The fuzzers, in a clang build of their own, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz:
+	scripts/install-deps fuzz
+	cmake --preset fuzz $(CMAKE_FLAGS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_picture fuzz_firmware fuzz_codec mirolan-fuzz-seeds
+	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD)
