@@ -113,21 +113,20 @@ private:
     QString mName;
 };
 
-} // namespace
-
-std::unique_ptr<QFile> openRegularFile(const QString &path)
-{
-    auto file = std::make_unique<RegularFile>(path);
 #ifdef Q_OS_UNIX
-    // Non-blocking, so that a FIFO without a writer cannot hold the open; the
-    // kind of file is then asked of the descriptor itself, so nothing can be
-    // swapped in between the check and the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// A descriptor of `path` open for reading, when it is a regular file, and
+// its size. Non-blocking, so that a FIFO without a writer cannot hold the
+// open; the kind of file is then asked of the descriptor itself, so nothing
+// can be swapped in between the check and the read.
+int openRegular(const QString &path, qint64 &size)
+{
+    const QByteArray local = QFile::encodeName(path);
+    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat status {};
     if (fd < 0) {
         // A socket cannot be opened at all; it is still no regular file.
         const int code = errno;
-        const bool special = ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+        const bool special = ::stat(local.constData(), &status) == 0 && !S_ISREG(status.st_mode);
         throw openError(path, special ? notRegularReason() : systemReason(code));
     }
     if (::fstat(fd, &status) != 0) {
@@ -139,6 +138,19 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
         ::close(fd);
         throw openError(path, notRegularReason());
     }
+    size = status.st_size;
+    return fd;
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    auto file = std::make_unique<RegularFile>(path);
+#ifdef Q_OS_UNIX
+    qint64 size = 0;
+    const int fd = openRegular(path, size);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -151,6 +163,37 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
         throw openError(path, file->errorString());
 #endif
     return file;
+}
+
+FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
+{
+#ifdef Q_OS_UNIX
+    // The system calls alone: opening a firmware costs what its block does.
+    FilePiece piece;
+    const int fd = openRegular(path, piece.size);
+    piece.bytes = QByteArray(std::clamp<qint64>(piece.size - offset, 0, length), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < piece.bytes.size()) {
+        const ssize_t got = ::pread(fd, piece.bytes.data() + done, size_t(piece.bytes.size() - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int code = errno;
+            ::close(fd);
+            throw readError(path, systemReason(code));
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    ::close(fd);
+    piece.bytes.truncate(done);
+    return piece;
+#else
+    const std::unique_ptr<QFile> file = openRegularFile(path);
+    const qint64 size = file->size();
+    return {size, readAt(*file, offset, std::clamp<qint64>(size - offset, 0, length))};
+#endif
 }
 
 QByteArray readAt(QFile &file, qint64 offset, qint64 length)

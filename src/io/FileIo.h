@@ -24,6 +24,16 @@ namespace mirolan::io {
 // обычным файлом», or the system's reason when it cannot be opened at all.
 std::unique_ptr<QFile> openRegularFile(const QString &path);
 
+// A piece of a regular file, opened as openRegularFile opens it: its size when
+// opened, and up to `length` bytes from `offset`, fewer where it ends first.
+// Costs a few system calls, whatever the file's size.
+struct FilePiece
+{
+    qint64 size = 0;
+    QByteArray bytes;
+};
+FilePiece readPiece(const QString &path, qint64 offset, qint64 length);
+
 // Up to `length` bytes of `file` from `offset`, fewer where the file ends
 // first; the cost does not depend on the file's size.
 // «Не удалось прочитать файл <path>: <reason>».

@@ -58,15 +58,13 @@ std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBac
 
 QByteArray readFontBlock(const QString &path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    const qint64 size = file->size();
-    if (const QString reason = shortImageReason(size); !reason.isEmpty())
+    FilePiece piece = readPiece(path, FontBlockOffset, BlockLength);
+    if (const QString reason = shortImageReason(piece.size); !reason.isEmpty())
         throw tooShortToOpen(path, reason);
-    QByteArray block = readAt(*file, FontBlockOffset, BlockLength);
     // Shorter now than a moment ago: the same file too short for the block.
-    if (block.size() < BlockLength)
-        throw tooShortToOpen(path, shortImageReason(FontBlockOffset + block.size()));
-    return block;
+    if (piece.bytes.size() < BlockLength)
+        throw tooShortToOpen(path, shortImageReason(FontBlockOffset + piece.bytes.size()));
+    return std::move(piece.bytes);
 }
 
 QImage readFirmwareStrip(const QString &path)
