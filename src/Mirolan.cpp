@@ -1,16 +1,26 @@
 // Mirolan: the editor of the ten digit glyphs of a firmware font.
 
 #include "gui/Application.h"
+#include "gui/CommandLine.h"
 #include "gui/Unit1.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // --help and --version are answered before a display is needed.
+    if (const std::optional<int> answered = mirolan::gui::answerWithoutDisplay(argc, argv))
+        return *answered;
+
     QApplication application(argc, argv);
     mirolan::gui::setUpApplication(application);
+    const mirolan::gui::StartRequest request = mirolan::gui::readCommandLine(QApplication::arguments());
+    if (request.exitCode)
+        return *request.exitCode;
 
     const auto Form1 = mirolan::gui::makeForms();
     Form1->show();
+    if (!request.file.isEmpty())
+        Form1->openLater(request.file);
     return QApplication::exec();
 }

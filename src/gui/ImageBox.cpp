@@ -1,6 +1,8 @@
 #include "gui/ImageBox.h"
 
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 
 namespace mirolan::gui {
@@ -28,6 +30,17 @@ void ImageBox::mousePressEvent(QMouseEvent *event)
 void ImageBox::mouseMoveEvent(QMouseEvent *event)
 {
     emit mouseMoved(event->position().toPoint());
+}
+
+void ImageBox::wheelEvent(QWheelEvent *event)
+{
+    // Left to the parent when nobody listens, as a plain widget does.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ImageBox::wheelTurned))) {
+        event->ignore();
+        return;
+    }
+    emit wheelTurned(event->angleDelta());
+    event->accept();
 }
 
 } // namespace mirolan::gui

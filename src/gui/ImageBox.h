@@ -21,11 +21,13 @@ public:
 signals:
     void mousePressed(Qt::MouseButton button, QPoint position);
     void mouseMoved(QPoint position);
+    void wheelTurned(QPoint angleDelta);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     const QImage *mImage;

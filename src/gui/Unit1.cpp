@@ -30,8 +30,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -43,7 +45,7 @@ namespace {
 
 QIcon picture(int number)
 {
-    return QIcon(u":/icons/%1.png"_s.arg(number));
+    return number < 0 ? QIcon() : QIcon(u":/icons/%1.png"_s.arg(number));
 }
 
 QIcon arrow(const QString &direction)
@@ -169,9 +171,14 @@ TForm1::TForm1(QWidget *parent)
           dialog->setWindowTitle(u"Шрифт"_s);
           return dialog;
       }),
-      mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch())
+      mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch()),
+      mHistory(new QUndoStack(this))
 {
     setObjectName(u"Form1"_s);
+    mHistory->setObjectName(u"history"_s);
+    mHistory->setUndoLimit(UndoSteps);
+    // A firmware or a picture dropped on the window is opened or imported.
+    setAcceptDrops(true);
     setWindowTitle(applicationTitle());
     // The form is laid out for this font. The standard dialogs and boxes, which
     // are windows of their own, do not take it: they read in the desktop's.
@@ -245,6 +252,7 @@ void TForm1::createComponents()
     connect(Zoom, &ImageBox::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
         guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
     });
+    connect(Zoom, &ImageBox::wheelTurned, this, &TForm1::ZoomMouseWheel);
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);
@@ -287,21 +295,21 @@ void TForm1::createActions()
         QAction *TForm1::*action;
         QString name;
         QString caption;
-        QKeySequence key;
-        int picture;    // number of the command picture, :/icons/<n>.png
+        QList<QKeySequence> keys;  // the first is the one a menu shows
+        int picture;    // number of the command picture, :/icons/<n>.png; -1: none
         bool enabled;   // at start; Enable() switches on the rest
         bool checkable;
         QString hint;   // tooltip of the toolbar twin
         void (TForm1::*handler)();
     };
     const Command commands[] = {
-        {&TForm1::N4, u"N4"_s, u"Открыть"_s, Qt::CTRL | Qt::Key_O, 0, true, false,
+        {&TForm1::N4, u"N4"_s, u"Открыть"_s, {Qt::CTRL | Qt::Key_O}, 0, true, false,
          u"Открыть"_s, &TForm1::N4Click},
-        {&TForm1::N5, u"N5"_s, u"Сохранить"_s, Qt::CTRL | Qt::Key_S, 1, false, false,
+        {&TForm1::N5, u"N5"_s, u"Сохранить"_s, {Qt::CTRL | Qt::Key_S}, 1, false, false,
          u"Сохранить"_s, &TForm1::N5Click},
         {&TForm1::N6, u"N6"_s, u"Сохранить как ..."_s, {}, 2, false, false, {}, &TForm1::N6Click},
-        {&TForm1::N8, u"N8"_s, u"Выход"_s, Qt::ALT | Qt::Key_F4, 3, true, false, {},
-         &TForm1::N8Click},
+        {&TForm1::N8, u"N8"_s, u"Выход"_s, {Qt::ALT | Qt::Key_F4, Qt::CTRL | Qt::Key_Q}, 3, true,
+         false, {}, &TForm1::N8Click},
         {&TForm1::imp2, u"imp2"_s, u"Импорт BMP"_s, {}, 9, false, false, u"Импорт BMP"_s,
          &TForm1::imp2Click},
         {&TForm1::exp2, u"exp2"_s, u"Экспорт BMP"_s, {}, 10, false, false, u"Экспорт BMP"_s,
@@ -314,14 +322,20 @@ void TForm1::createActions()
          u"Очистеть все"_s, &TForm1::clearallClick},
         {&TForm1::font2, u"font2"_s, u"Выбрать шрифт"_s, {}, 11, false, false, u"Font"_s,
          &TForm1::font2Click},
-        {&TForm1::N9, u"N9"_s, u"Справка"_s, Qt::Key_F1, 5, true, false, {}, &TForm1::N9Click},
+        {&TForm1::N9, u"N9"_s, u"Справка"_s, {Qt::Key_F1}, 5, true, false, {}, &TForm1::N9Click},
         {&TForm1::N10, u"N10"_s, u"О программе ..."_s, {}, 4, true, false, {},
          &TForm1::N10Click},
+        // In no menu and on no toolbar: shortcuts of the window itself.
+        {&TForm1::undo, u"undo"_s, u"Отменить"_s, {Qt::CTRL | Qt::Key_Z}, -1, false, false, {},
+         &TForm1::undoClick},
+        {&TForm1::redo, u"redo"_s, u"Повторить"_s,
+         {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}, -1, false, false, {},
+         &TForm1::redoClick},
     };
     for (const Command &command : commands) {
         auto *action = new QAction(picture(command.picture), command.caption, this);
         action->setObjectName(command.name);
-        action->setShortcut(command.key);
+        action->setShortcuts(command.keys);
         action->setEnabled(command.enabled);
         action->setCheckable(command.checkable);
         if (!command.hint.isEmpty())
@@ -348,6 +362,8 @@ void TForm1::createActions()
     QMenu *help = menuBar()->addMenu(u"Помощь"_s);
     help->setObjectName(u"N3"_s);
     help->addActions({N9, N10});
+
+    addActions({undo, redo});
 }
 
 void TForm1::createToolBars()
@@ -388,10 +404,11 @@ void TForm1::createToolBars()
     edge(pt, QFrame::VLine, {pt->width() - 2, 0, 2, pt->height()});
 }
 
-void TForm1::guarded(const std::function<void()> &command)
+bool TForm1::guarded(const std::function<void()> &command)
 {
     try {
         command();
+        return true;
     } catch (const mirolan::Error &error) {
         showError(error.message());
     } catch (const std::bad_alloc &) {
@@ -401,6 +418,7 @@ void TForm1::guarded(const std::function<void()> &command)
     } catch (...) {
         showError(u"Неизвестная ошибка"_s);
     }
+    return false;
 }
 
 void TForm1::showError(const QString &message)
@@ -419,7 +437,7 @@ void TForm1::Enable()
 {
     pt->setEnabled(true);
     Ed->show();
-    for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6})
+    for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6, undo, redo})
         action->setEnabled(true);
     fitReadout();
     drawNudges();
@@ -456,6 +474,27 @@ void TForm1::ScrollChange(int position)
 void TForm1::ZoomMouseMove(int X, int Y)
 {
     spPanel1->setText(mirolan::readoutText({X, Y}));
+}
+
+void TForm1::ZoomMouseWheel(QPoint angleDelta)
+{
+    // A notch is 120 eighths of a degree; finer wheels and touch pads send
+    // parts of one, which add up to whole strip pixels. A turn the other way
+    // starts afresh, so the view follows it at once. A sideways turn counts
+    // where the wheel or pad turns more sideways than up and down.
+    constexpr int Notch = 120;
+    const int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
+                                                                             : angleDelta.y();
+    if (delta == 0)
+        return;
+    if ((delta > 0) != (mWheelRest > 0))
+        mWheelRest = 0;
+    mWheelRest += delta;
+    const int notches = mWheelRest / Notch;
+    mWheelRest -= notches * Notch;
+    // Turning away from the user, or to the left, shows more of the left end,
+    // as Qt's own horizontal scroll bars do. setValue keeps it within 0..448.
+    Scroll->setValue(Scroll->value() - notches * mirolan::ZoomFactor);
 }
 
 void TForm1::N8Click()

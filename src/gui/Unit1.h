@@ -2,6 +2,7 @@
 
 // The main window: the strip being edited, its zoomed view and every command.
 
+#include <QByteArray>
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
@@ -9,6 +10,9 @@
 #include <functional>
 
 class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QFontDialog;
 class QFrame;
@@ -18,11 +22,26 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QUndoStack;
 
 namespace mirolan::gui {
 
 class ImageBox;
 class TForm3;
+
+// What one undo step puts back: the strip, the scratch image, the nudge
+// offsets and whether the nudge buttons show. The images are implicitly
+// shared, so a state whose scratch image did not change costs only its strip.
+struct Document
+{
+    QImage strip;
+    QImage scratch;
+    int shiftX = 0;
+    int shiftY = 0;
+    bool nudges = false;
+
+    bool operator==(const Document &) const = default;
+};
 
 // A dialog made on its first use and kept for the rest of the run, so that it
 // remembers its last file name or font; used like the pointer it holds. Made at
@@ -56,6 +75,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // The undo steps kept; older ones are forgotten.
+    static constexpr int UndoSteps = 200;
+
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
 
@@ -70,6 +92,14 @@ public:
     int shiftY() const { return ShiftY; }
     // The firmware file Save writes: the last one that opened successfully.
     const QString &currentFile() const { return mCurrentFile; }
+    // Whether Save would change the glyph bytes of the current file: the block
+    // encoded from the strip differs from the one last read from or written to it.
+    bool hasUnsavedChanges() const;
+
+    // Opens `name` as a firmware, as Open does after its dialog (unsaved
+    // changes asked about first), once the event loop runs again: for a file
+    // named on the command line or dropped on the window.
+    void openLater(const QString &name);
 
     // Working methods.
     void Clear();          // blank strip and scratch image, then redraw
@@ -99,11 +129,24 @@ public slots:
     void XliftClick();
     void XrigtClick();
 
+    // Undo and redo of strip changes; window shortcuts only, not in a menu.
+    void undoClick();
+    void redoClick();
+
     void ScrollChange(int position);
     void ZoomMouseDown(Qt::MouseButton button, int X, int Y);
     void ZoomMouseMove(int X, int Y);
+    // The wheel over the zoomed view moves Scroll one strip pixel a notch.
+    void ZoomMouseWheel(QPoint angleDelta);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class StripChange;
+
     void createComponents();
     void createActions();
     void createToolBars();
@@ -118,10 +161,26 @@ private:
 
     // Copies the scratch window at the nudge offsets into the strip and redraws.
     void copyScratchToStrip();
+    // Loads a picture into the scratch image and its corner into the strip.
+    void importPicture(const QString &name);
+
+    // The undo history of the document.
+    Document document() const;
+    void restore(const Document &state);
+    // Makes the change from `before` to the present document one undo step;
+    // no step when nothing changed.
+    void record(const Document &before);
+    // With unsaved changes, asks whether to save them before they would be
+    // lost; true when the caller may go on.
+    bool saveChangesFirst();
+    // The file a drop would open or import, or an empty string when the drop
+    // is refused.
+    QString droppedFile(const QDropEvent &event) const;
 
     // The one error path of every command: a mirolan::Error (or any other
     // exception) stops the command and shows the application's error box.
-    void guarded(const std::function<void()> &command);
+    // True when the command ran to its end.
+    bool guarded(const std::function<void()> &command);
     // Shows the help file's text in a read-only window of the program's own,
     // for a desktop that has no viewer to open it with.
     void showHelpText(const QString &path);
@@ -131,6 +190,7 @@ private:
     QAction *N4 = nullptr, *N5 = nullptr, *N6 = nullptr, *N8 = nullptr;
     QAction *imp2 = nullptr, *exp2 = nullptr, *brach = nullptr, *Rehot = nullptr;
     QAction *clearall = nullptr, *font2 = nullptr, *N9 = nullptr, *N10 = nullptr;
+    QAction *undo = nullptr, *redo = nullptr;  // window shortcuts only
 
     QToolBar *ToolBar1 = nullptr;
     QToolBar *pt = nullptr;
@@ -163,6 +223,10 @@ private:
     QImage mScratch;  // source of font rendering and picture import
     QImage mZoom;     // 720 x 128 view of the strip
     QString mCurrentFile;
+    QByteArray mSavedBlock;  // the glyph block last read from or written to it
+
+    QUndoStack *mHistory = nullptr;
+    int mWheelRest = 0;  // a part of a wheel notch not yet scrolled
 
     int ShiftX = 0;   // scratch position copied into the strip
     int ShiftY = 0;

@@ -8,11 +8,18 @@
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 
+#include <QAction>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+#include <QUndoStack>
+#include <QUrl>
 #include <QWidget>
 
 using namespace mirolan;
@@ -21,6 +28,8 @@ namespace mirolan::gui {
 
 void TForm1::N4Click()
 {
+    if (!saveChangesFirst())
+        return;
     if (OD->exec() != QDialog::Accepted)
         return;
     const QStringList chosen = OD->selectedFiles();
@@ -41,6 +50,68 @@ void TForm1::FindTextBMP(const QString &name)
     // Only a file that opened becomes the one Save writes; a failed Open must
     // not send the old strip into the file that could not be read.
     mCurrentFile = name;
+    mSavedBlock = EncodeFontBlock(mStrip);
+    mHistory->clear();
+}
+
+void TForm1::openLater(const QString &name)
+{
+    // Not inside the event that asked for it: a drop's source waits until the
+    // drop returns, and a question or an error box must not hold it up.
+    QMetaObject::invokeMethod(
+        this,
+        [this, name] {
+            guarded([&] {
+                if (saveChangesFirst())
+                    FindTextBMP(name);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+bool isPicture(const QString &name)
+{
+    return name.endsWith(u".bmp", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString TForm1::droppedFile(const QDropEvent &event) const
+{
+    const QMimeData *data = event.mimeData();
+    if (!data || !data->hasUrls())
+        return {};
+    // One file at a time: of several, which one is meant is anybody's guess.
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.constFirst().isLocalFile())
+        return {};
+    const QString name = urls.constFirst().toLocalFile();
+    // A picture goes into the strip, which is there only in the editing state.
+    if (isPicture(name) && !imp2->isEnabled())
+        return {};
+    return name;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFile(*event).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const QString name = droppedFile(*event);
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (!isPicture(name)) {
+        openLater(name);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, name] { guarded([&] { importPicture(name); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::N5Click()
@@ -73,6 +144,9 @@ void TForm1::SaveFile(const QString &name)
     io::saveFirmware(name, mStrip, mCurrentFile);
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));
+    // Saved into another file, the glyphs are still unsaved in the current one.
+    if (QFileInfo(name) == QFileInfo(mCurrentFile))
+        mSavedBlock = EncodeFontBlock(mStrip);
 }
 
 } // namespace mirolan::gui

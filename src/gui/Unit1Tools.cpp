@@ -56,27 +56,34 @@ void TForm1::ZoomMouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (!brach->isChecked())
         return;
+    const Document before = document();
     driv->hide();
     const QPoint cell = zoomToCell({X, Y});
-    if (mStrip.valid(cell)) {
-        if (button == Qt::LeftButton)
-            mStrip.setPixel(cell, Ink);
-        else if (button == Qt::RightButton)
-            mStrip.setPixel(cell, Background);
-    }
+    const QRgb colour = button == Qt::LeftButton ? Ink : Background;
+    // Only a press that changes a pixel is a step; the strip is not even
+    // copied for one that does not.
+    const bool paints = (button == Qt::LeftButton || button == Qt::RightButton) && mStrip.valid(cell)
+                        && mStrip.pixel(cell) != colour;
+    if (paints)
+        mStrip.setPixel(cell, colour);
     RefrechImage();
+    if (paints)
+        record(before);
 }
 
 void TForm1::clearallClick()
 {
+    const Document before = document();
     Clear();
     driv->hide();
+    record(before);
 }
 
 void TForm1::font2Click()
 {
     if (fd->exec() != QDialog::Accepted)
         return;
+    const Document before = document();
     Clear();
     ShiftX = 0;
     ShiftY = 0;
@@ -95,30 +102,40 @@ void TForm1::font2Click()
     fontimag->update();
     copyScratchToStrip();
     driv->show();
+    record(before);
 }
 
+// Each nudge is a step of its own.
 void TForm1::YupClick()
 {
+    const Document before = document();
     ++ShiftY;
     copyScratchToStrip();
+    record(before);
 }
 
 void TForm1::YdownClick()
 {
+    const Document before = document();
     --ShiftY;
     copyScratchToStrip();
+    record(before);
 }
 
 void TForm1::XliftClick()
 {
+    const Document before = document();
     ++ShiftX;
     copyScratchToStrip();
+    record(before);
 }
 
 void TForm1::XrigtClick()
 {
+    const Document before = document();
     --ShiftX;
     copyScratchToStrip();
+    record(before);
 }
 
 void TForm1::copyScratchToStrip()
@@ -130,8 +147,13 @@ void TForm1::copyScratchToStrip()
 void TForm1::imp2Click()
 {
     const QString name = chosenFile(odBMP);
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        importPicture(name);
+}
+
+void TForm1::importPicture(const QString &name)
+{
+    const Document before = document();
     driv->hide();
     // A picture that cannot be loaded throws here, before the strip changes.
     mScratch = io::loadPicture(name);
@@ -141,6 +163,7 @@ void TForm1::imp2Click()
     // picture's top-left corner goes to the strip's.
     copyWindow(mScratch, 0, 0, mStrip);
     RefrechImage();
+    record(before);
 }
 
 void TForm1::exp2Click()
