@@ -1,0 +1,366 @@
+// Undo and redo through the real window: every kind of strip change is one
+// step that Ctrl+Z takes back exactly, and the redo keys bring back.
+
+#include "core/GlyphStrip.h"
+#include "gui/Unit1.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
+
+#include <QtTest>
+
+#include <QAction>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <memory>
+#include <optional>
+
+using namespace mirolan;
+using namespace mirolan::gui;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a step must put back.
+struct State
+{
+    QImage strip;
+    QImage scratch;
+    int shiftX = 0;
+    int shiftY = 0;
+    bool nudges = false;
+};
+
+// The ink of a pattern on a background of white, grey and an almost-black
+// that is not ink: colours a save turns into background, yet a step keeps.
+QImage greyPicture()
+{
+    QImage picture = fixtures::patternPicture(200, 40);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!isInk(picture.pixel(x, y)) && (x + y) % 3 != 0)
+                picture.setPixel(x, y, (x + y) % 3 == 1 ? qRgb(128, 128, 128) : qRgb(0, 0, 1));
+    return picture;
+}
+
+enum class Prior {
+    FontNudged,      // digits drawn, nudged one right, the nudge buttons showing
+    GreyImported,    // then a grey picture imported: buttons hidden, offsets kept
+};
+
+enum class Step { BrushInk, BrushBackground, ClearAll, Font, Yup, Ydown, Xlift, Xrigt, Import };
+
+} // namespace
+
+class TestUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void eachStep_data();
+    void eachStep();
+    void noStepWithoutChange_data();
+    void noStepWithoutChange();
+    void newStepCutsRedo();
+    void historyAcrossOpenAndSave();
+    void keepsTwoHundredSteps();
+    void shortcuts();
+
+private:
+    QAction *action(const char *name) const
+    {
+        auto *found = mForm->findChild<QAction *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no action %s", name);
+        return found;
+    }
+    QWidget *widget(const char *name) const
+    {
+        auto *found = mForm->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+    QUndoStack *history() const { return mForm->findChild<QUndoStack *>(u"history"_s); }
+    State state() const
+    {
+        return {mForm->strip(), mForm->scratch(), mForm->shiftX(), mForm->shiftY(),
+                !widget("driv")->isHidden()};
+    }
+    void run(const char *name, QList<modal::Answer> answers)
+    {
+        modal::run(mForm.get(), QString::fromLatin1(name), std::move(answers));
+    }
+    void open(const QString &file) { run("N4", {modal::chooseFile(file)}); }
+    void chooseFont(int pointSize) { run("font2", {modal::chooseFont(QFont(u"DejaVu Sans"_s, pointSize))}); }
+    void nudge(const char *button) { qobject_cast<QToolButton *>(widget(button))->click(); }
+    void press(Qt::MouseButton button, QPoint cell)
+    {
+        QTest::mouseClick(widget("Zoom"), button, {}, cell * ZoomFactor + QPoint(1, 2));
+    }
+    void prepare(Prior prior);
+    void take(Step step);
+    // Ctrl+Z, and redo by one of its two keys, as a user types them into the
+    // window, active again once a dialog has gone.
+    void activate()
+    {
+        mForm->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), mForm.get());
+    }
+    void undoKey()
+    {
+        activate();
+        QTest::keyClick(mForm.get(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    void redoKey(bool y)
+    {
+        activate();
+        if (y)
+            QTest::keyClick(mForm.get(), Qt::Key_Y, Qt::ControlModifier);
+        else
+            QTest::keyClick(mForm.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    static bool same(const State &actual, const State &expected);
+
+    std::optional<QTemporaryDir> mDir;
+    std::unique_ptr<TForm1> mForm;
+    QString mFirmware;
+    QString mPicture;
+};
+
+void TestUndo::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    mFirmware = mDir->filePath(u"fw.bin"_s);
+    mPicture = mDir->filePath(u"grey.bmp"_s);
+    QVERIFY(fixtures::writeFile(mFirmware, fixtures::savedFirmware(3)));
+    QVERIFY(fixtures::writeBmp(mPicture, greyPicture()));
+    mForm = std::make_unique<TForm1>();
+    mForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(mForm.get()));
+    open(mFirmware);
+    action("brach")->trigger();
+}
+
+void TestUndo::cleanup()
+{
+    mForm.reset();
+    mDir.reset();
+}
+
+bool TestUndo::same(const State &actual, const State &expected)
+{
+    return actual.strip == expected.strip && actual.scratch == expected.scratch
+           && actual.shiftX == expected.shiftX && actual.shiftY == expected.shiftY
+           && actual.nudges == expected.nudges;
+}
+
+void TestUndo::prepare(Prior prior)
+{
+    chooseFont(14);
+    nudge("Xrigt");
+    if (prior == Prior::GreyImported)
+        run("imp2", {modal::chooseFile(mPicture)});
+}
+
+void TestUndo::take(Step step)
+{
+    switch (step) {
+    case Step::BrushInk:
+        QVERIFY(!isInk(mForm->strip().pixel(StripWidth - 1, 0)));
+        press(Qt::LeftButton, {StripWidth - 1, 0});
+        break;
+    case Step::BrushBackground:
+        QCOMPARE(mForm->strip().pixel(1, 0), qRgb(128, 128, 128));
+        press(Qt::RightButton, {1, 0});
+        break;
+    case Step::ClearAll:
+        action("clearall")->trigger();
+        break;
+    case Step::Font:
+        chooseFont(20);
+        break;
+    case Step::Yup:
+        nudge("Yup");
+        break;
+    case Step::Ydown:
+        nudge("Ydown");
+        break;
+    case Step::Xlift:
+        nudge("Xlift");
+        break;
+    case Step::Xrigt:
+        nudge("Xrigt");
+        break;
+    case Step::Import:
+        run("imp2", {modal::chooseFile(mPicture)});
+        break;
+    }
+}
+
+// Each kind of change, from a state where the strip, the scratch image, the
+// offsets and the nudge buttons all differ from a fresh window's.
+void TestUndo::eachStep_data()
+{
+    QTest::addColumn<Prior>("prior");
+    QTest::addColumn<Step>("step");
+
+    QTest::newRow("brush ink, buttons hidden by it") << Prior::FontNudged << Step::BrushInk;
+    QTest::newRow("brush background over grey") << Prior::GreyImported << Step::BrushBackground;
+    QTest::newRow("clear all of a picture") << Prior::GreyImported << Step::ClearAll;
+    QTest::newRow("font over a picture, offsets reset") << Prior::GreyImported << Step::Font;
+    QTest::newRow("nudge up") << Prior::FontNudged << Step::Yup;
+    QTest::newRow("nudge down") << Prior::FontNudged << Step::Ydown;
+    QTest::newRow("nudge left") << Prior::FontNudged << Step::Xlift;
+    QTest::newRow("nudge right") << Prior::FontNudged << Step::Xrigt;
+    QTest::newRow("import over digits") << Prior::FontNudged << Step::Import;
+}
+
+void TestUndo::eachStep()
+{
+    QFETCH(Prior, prior);
+    QFETCH(Step, step);
+
+    prepare(prior);
+    const State before = state();
+    const int steps = history()->count();
+    take(step);
+    const State after = state();
+    QCOMPARE(history()->count(), steps + 1);
+    QVERIFY(after.strip != before.strip || after.shiftX != before.shiftX || after.shiftY != before.shiftY);
+
+    for (const bool y : {false, true}) {
+        undoKey();
+        QVERIFY2(same(state(), before), "undone");
+        redoKey(y);
+        QVERIFY2(same(state(), after), "redone");
+    }
+    // The scratch image shown follows the one restored.
+    QCOMPARE(widget("fontimag")->size(), after.scratch.size());
+    undoKey();
+    QCOMPARE(widget("fontimag")->size(), before.scratch.size());
+}
+
+// A press that changes no pixel, and a Clear all of a blank strip, are no steps.
+void TestUndo::noStepWithoutChange_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left press on ink") << Qt::LeftButton;
+    QTest::newRow("right press on background") << Qt::RightButton;
+    QTest::newRow("middle press") << Qt::MiddleButton;
+}
+
+void TestUndo::noStepWithoutChange()
+{
+    QFETCH(Qt::MouseButton, button);
+
+    action("clearall")->trigger();
+    press(Qt::LeftButton, {5, 5});
+    const int steps = history()->count();
+    const QImage strip = mForm->strip();
+
+    press(button, button == Qt::LeftButton ? QPoint(5, 5) : QPoint(6, 6));
+    QCOMPARE(mForm->strip(), strip);
+    QCOMPARE(history()->count(), steps);
+
+    action("clearall")->trigger();
+    action("clearall")->trigger();
+    QCOMPARE(history()->count(), steps + 1);
+}
+
+void TestUndo::newStepCutsRedo()
+{
+    const State opened = state();
+    action("clearall")->trigger();  // known pixels to paint
+    const State start = state();
+    press(Qt::LeftButton, {1, 1});
+    const State afterA = state();
+    press(Qt::LeftButton, {2, 2});
+    undoKey();
+    QVERIFY2(same(state(), afterA), "B undone");
+
+    press(Qt::LeftButton, {3, 3});  // C: B can no longer come back
+    const State afterC = state();
+    redoKey(false);
+    redoKey(true);
+    QVERIFY2(same(state(), afterC), "nothing to redo");
+    QVERIFY(!isInk(mForm->strip().pixel(2, 2)));
+
+    undoKey();
+    QVERIFY2(same(state(), afterA), "C undone");
+    undoKey();
+    QVERIFY2(same(state(), start), "A undone");
+    undoKey();
+    QVERIFY2(same(state(), opened), "clear all undone");
+    undoKey();
+    QVERIFY2(same(state(), opened), "nothing left to undo");
+}
+
+// Open starts a new history; Save keeps it, and an undo after a save is an
+// unsaved change again.
+void TestUndo::historyAcrossOpenAndSave()
+{
+    const State opened = state();
+    action("clearall")->trigger();
+    run("N5", {modal::press(QMessageBox::Yes)});
+    QVERIFY(!mForm->hasUnsavedChanges());
+    undoKey();
+    QVERIFY2(same(state(), opened), "undone after a save");
+    QVERIFY(mForm->hasUnsavedChanges());
+    redoKey(false);
+    QVERIFY(!mForm->hasUnsavedChanges());
+
+    const QString other = mDir->filePath(u"other.bin"_s);
+    QVERIFY(fixtures::writeFile(other, fixtures::savedFirmware(4)));
+    open(other);
+    const State reopened = state();
+    QCOMPARE(history()->count(), 0);
+    undoKey();
+    QVERIFY2(same(state(), reopened), "nothing to undo after Open");
+}
+
+void TestUndo::keepsTwoHundredSteps()
+{
+    chooseFont(14);
+    const int extra = 7;
+    for (int i = 0; i < TForm1::UndoSteps + extra; ++i)
+        nudge("Xlift");
+    QCOMPARE(mForm->shiftX(), TForm1::UndoSteps + extra);
+    for (int i = 0; i < TForm1::UndoSteps + 3; ++i)
+        undoKey();
+    // The font choice and the first nudges are forgotten; the rest came back.
+    QCOMPARE(mForm->shiftX(), extra);
+}
+
+// The keys belong to the window; no menu item or button came with them.
+void TestUndo::shortcuts()
+{
+    const QList<std::pair<const char *, QList<QKeySequence>>> keys = {
+        {"undo", {QKeySequence(u"Ctrl+Z"_s)}},
+        {"redo", {QKeySequence(u"Ctrl+Shift+Z"_s), QKeySequence(u"Ctrl+Y"_s)}},
+        {"N8", {QKeySequence(u"Alt+F4"_s), QKeySequence(u"Ctrl+Q"_s)}},
+    };
+    for (const auto &[name, sequences] : keys)
+        QCOMPARE(action(name)->shortcuts(), sequences);
+    for (const char *name : {"undo", "redo"}) {
+        QVERIFY(mForm->actions().contains(action(name)));
+        for (const QObject *user : action(name)->associatedObjects())
+            QCOMPARE(user, static_cast<QObject *>(mForm.get()));
+    }
+
+    // Unavailable before a file is open.
+    TForm1 fresh;
+    QVERIFY(!fresh.findChild<QAction *>(u"undo"_s)->isEnabled());
+    QVERIFY(!fresh.findChild<QAction *>(u"redo"_s)->isEnabled());
+    QVERIFY(action("undo")->isEnabled());
+    QVERIFY(action("redo")->isEnabled());
+}
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"
