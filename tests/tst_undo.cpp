@@ -247,7 +247,8 @@ void TestUndo::eachStep()
     QCOMPARE(widget("fontimag")->size(), before.scratch.size());
 }
 
-// A press that changes no pixel, and a Clear all of a blank strip, are no steps.
+// A press that changes no pixel is no step, though it hides the nudge
+// buttons; nor is a Clear all of a blank strip.
 void TestUndo::noStepWithoutChange_data()
 {
     QTest::addColumn<Qt::MouseButton>("button");
@@ -260,13 +261,21 @@ void TestUndo::noStepWithoutChange()
 {
     QFETCH(Qt::MouseButton, button);
 
-    action("clearall")->trigger();
-    press(Qt::LeftButton, {5, 5});
+    chooseFont(14);
+    QVERIFY(!widget("driv")->isHidden());
     const int steps = history()->count();
     const QImage strip = mForm->strip();
+    // A pixel that already has the colour the button paints.
+    QPoint cell(-1, -1);
+    for (int x = 0; x < StripWidth && cell.x() < 0; ++x)
+        for (int y = 0; y < StripHeight && cell.x() < 0; ++y)
+            if (isInk(strip.pixel(x, y)) == (button != Qt::RightButton))
+                cell = {x, y};
+    QVERIFY(cell.x() >= 0);
 
-    press(button, button == Qt::LeftButton ? QPoint(5, 5) : QPoint(6, 6));
+    press(button, cell);
     QCOMPARE(mForm->strip(), strip);
+    QVERIFY(widget("driv")->isHidden());
     QCOMPARE(history()->count(), steps);
 
     action("clearall")->trigger();

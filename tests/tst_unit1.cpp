@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -64,6 +65,8 @@ private slots:
     void readout();
     void scroll_data();
     void scroll();
+    void wheel_data();
+    void wheel();
     void help_data();
     void help();
     void guardShowsErrorAndGoesOn();
@@ -529,6 +532,50 @@ void TestUnit1::scroll()
     QCOMPARE(ps->geometry(), QRect(left, 0, 724, 132));
     if (left == -448)  // the right end of the zoom panel meets the viewport's
         QCOMPARE(ps->geometry().right(), viewport->width() - 1);
+}
+
+// The wheel over the zoomed view moves the scroll bar one strip pixel a notch
+// (120); finer wheels send parts of a notch, which add up.
+void TestUnit1::wheel_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QList<QPoint>>("turns");  // angle deltas, one wheel event each
+    QTest::addColumn<int>("to");
+
+    const QPoint down(0, -120);
+    const QPoint up(0, 120);
+    QTest::newRow("a notch down moves right") << 0 << QList<QPoint>{down} << 4;
+    QTest::newRow("a notch up moves left") << 100 << QList<QPoint>{up} << 96;
+    QTest::newRow("three notches at once") << 100 << QList<QPoint>{{0, -360}} << 112;
+    QTest::newRow("stops at the left end") << 2 << QList<QPoint>{up} << 0;
+    QTest::newRow("stops at the right end") << 446 << QList<QPoint>{down, down} << 448;
+    QTest::newRow("eight eighths of a notch") << 40 << QList<QPoint>(8, {0, -15}) << 44;
+    QTest::newRow("half a notch is not yet a pixel") << 40 << QList<QPoint>{{0, -60}} << 40;
+    // What was left of a turn one way does not hold up a notch the other way.
+    QTest::newRow("a turn back moves at once") << 40 << QList<QPoint>{{0, -90}, {0, 120}} << 36;
+    QTest::newRow("sideways to the left") << 40 << QList<QPoint>{{120, 10}} << 36;
+    QTest::newRow("sideways to the right") << 40 << QList<QPoint>{{-240, 0}} << 48;
+}
+
+void TestUnit1::wheel()
+{
+    QFETCH(int, from);
+    QFETCH(QList<QPoint>, turns);
+    QFETCH(int, to);
+
+    mForm->Enable();
+    auto *scroll = child<QScrollBar>(u"Scroll"_s);
+    QWidget *zoom = child(u"Zoom"_s);
+    scroll->setValue(from);
+    for (const QPoint &delta : turns) {
+        const QPointF at(300, 60);
+        QWheelEvent event(at, zoom->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(zoom, &event);
+        QVERIFY(event.isAccepted());
+    }
+    QCOMPARE(scroll->value(), to);
+    QCOMPARE(child(u"PS"_s)->x(), -to);
 }
 
 void TestUnit1::help_data()

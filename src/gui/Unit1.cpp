@@ -146,6 +146,22 @@ QFileDialog *pictureDialog(QWidget *owner, const QString &name, const QString &t
 
 } // namespace
 
+QString chosenFile(QFileDialog *dialog)
+{
+    // The dialog offers the name it was last accepted with. Selected afresh:
+    // once that file has been replaced on disk (by a save, which renames a
+    // new copy over it) the list keeps a stale selection of it, and a name
+    // typed next would come back second, after the old one.
+    // A dialog that has no file yet names its folder.
+    const QStringList last = dialog->selectedFiles();
+    if (!last.isEmpty() && QFileInfo(last.constFirst()).isFile())
+        dialog->selectFile(last.constFirst());
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog->selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
 QString TForm1::applicationTitle()
 {
     return u"Mirolan v1.0"_s;

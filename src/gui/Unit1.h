@@ -67,6 +67,10 @@ private:
     mutable Dialog *mDialog = nullptr;  // a child of the window, which deletes it
 };
 
+// Shows a file dialog; the file it was accepted with, or an empty string when
+// it was cancelled.
+QString chosenFile(QFileDialog *dialog);
+
 class TForm1 : public QMainWindow
 {
     Q_OBJECT

@@ -30,11 +30,9 @@ void TForm1::N4Click()
 {
     if (!saveChangesFirst())
         return;
-    if (OD->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = OD->selectedFiles();
-    if (!chosen.isEmpty())
-        FindTextBMP(chosen.constFirst());
+    const QString name = chosenFile(OD);
+    if (!name.isEmpty())
+        FindTextBMP(name);
 }
 
 void TForm1::FindTextBMP(const QString &name)
@@ -130,13 +128,11 @@ void TForm1::N5Click()
 
 void TForm1::N6Click()
 {
-    if (sd->exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = sd->selectedFiles();
-    if (chosen.isEmpty())
+    const QString name = chosenFile(sd);
+    if (name.isEmpty())
         return;
     // The current file stays what it was: a later Save writes the file opened.
-    SaveFile(io::withSuffix(chosen.constFirst(), u"bin"));
+    SaveFile(io::withSuffix(name, u"bin"));
 }
 
 void TForm1::SaveFile(const QString &name)

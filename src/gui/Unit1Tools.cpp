@@ -21,20 +21,6 @@ using namespace mirolan;
 
 namespace mirolan::gui {
 
-namespace {
-
-// The first file a dialog was accepted with, or an empty string when it was
-// cancelled.
-QString chosenFile(QFileDialog *dialog)
-{
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    const QStringList chosen = dialog->selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.constFirst();
-}
-
-} // namespace
-
 // brach and Rehot are checkable actions shared with their toolbar twins t1 and
 // t2: by the time a handler runs, the action has already inverted its check
 // mark and the button shows it pressed or not.

@@ -1,0 +1,139 @@
+// The editor's command line: the file it opens, a command line it refuses,
+// and --help and --version answered by the built program without a display.
+
+#include "gui/CommandLine.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QProcess>
+
+using namespace mirolan::gui;
+using namespace Qt::StringLiterals;
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void refusedByTheProgram_data();
+    void refusedByTheProgram();
+};
+
+void TestCommandLine::read_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // after the program's name
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");           // -1: the program starts
+
+    const QString absolute = QDir::current().filePath(u"fw.bin"_s);
+    QTest::newRow("nothing") << QStringList{} << QString() << -1;
+    QTest::newRow("a file, made absolute") << QStringList{u"fw.bin"_s} << absolute << -1;
+    QTest::newRow("an absolute file") << QStringList{u"/tmp/x/fw.bin"_s} << u"/tmp/x/fw.bin"_s << -1;
+    QTest::newRow("a name like an option, after --")
+        << QStringList{u"--"_s, u"-v.bin"_s} << QDir::current().filePath(u"-v.bin"_s) << -1;
+    QTest::newRow("an unknown option") << QStringList{u"--bogus"_s} << QString() << 2;
+    QTest::newRow("two files") << QStringList{u"a.bin"_s, u"b.bin"_s} << QString() << 2;
+    QTest::newRow("an empty name") << QStringList{u""_s} << QString() << 2;
+}
+
+void TestCommandLine::read()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+
+    const StartRequest request = readCommandLine(QStringList{u"Mirolan"_s} + arguments);
+    QCOMPARE(request.file, file);
+    QCOMPARE(request.exitCode.value_or(-1), exitCode);
+}
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The built editor run with `arguments`; with no display at all unless
+// `platform` names one.
+Run runEditor(const QStringList &arguments, const QString &platform = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+        environment.remove(name);
+    if (!platform.isEmpty())
+        environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(MIROLAN_EDITOR), arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+void TestCommandLine::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("shows");  // a part of what is printed
+
+    QTest::newRow("--help") << QStringList{u"--help"_s} << u"[файл]"_s;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << u"--version"_s;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << u"Mirolan 1.0.3.36\n"_s;
+    QTest::newRow("-v") << QStringList{u"-v"_s} << u"Mirolan 1.0.3.36\n"_s;
+    QTest::newRow("after Qt's own options")
+        << QStringList{u"-platform"_s, u"xcb"_s, u"-reverse"_s, u"--version"_s} << u"Mirolan 1.0.3.36\n"_s;
+    QTest::newRow("beside a file") << QStringList{u"fw.bin"_s, u"--help"_s} << u"[файл]"_s;
+}
+
+void TestCommandLine::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, shows);
+
+    const Run run = runEditor(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(shows), qPrintable(run.out));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+// A bad command line is refused before the window shows, with a word on stderr.
+void TestCommandLine::refusedByTheProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"bogus"_s;
+    QTest::newRow("two files") << QStringList{u"a.bin"_s, u"b.bin"_s} << u"Mirolan --help"_s;
+    // Qt's -reverse is no bunch of one-letter options with a -v among them.
+    QTest::newRow("Qt's option, then an unknown one") << QStringList{u"-reverse"_s, u"--bogus"_s} << u"bogus"_s;
+}
+
+void TestCommandLine::refusedByTheProgram()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+
+    const Run run = runEditor(arguments, u"offscreen"_s);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
