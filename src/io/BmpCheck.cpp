@@ -124,7 +124,9 @@ BmpLayout readBmpHeaders(QByteArrayView file, const QString &path)
     layout.size = QSize(int(width), int(height));
 
     const int bits = layout.bitCount;
-    if (planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    if (planes != 1)
+        throw pictureError(path, u"в заголовке BMP %1 плоскостей цвета, а бывает только одна"_s.arg(planes));
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw pictureError(path, u"BMP с %1 битами на точку не поддерживается"_s.arg(bits));
     if (compression == BiRle4 && bits == 4) {
         layout.coding = BmpLayout::Coding::Rle4;

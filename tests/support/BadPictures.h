@@ -146,6 +146,16 @@ inline QList<BadPicture> badPictures()
          withLe32(withLe32(plain.left(54), 18, 1024), 22, quint32(limitMb * 256)), cut},
         {QStringLiteral("compressed and top-down"), withLe32(rle8, 22, quint32(-mirolan::StripHeight)),
          QStringLiteral("сверху вниз")},
+        {QStringLiteral("two colour planes"), [&] {
+             QByteArray bytes = plain;
+             putLe16(bytes, 26, 2);
+             return bytes;
+         }(), QStringLiteral("плоскостей")},
+        {QStringLiteral("12 bits a pixel"), [&] {
+             QByteArray bytes = plain;
+             putLe16(bytes, 28, 12);
+             return bytes;
+         }(), QStringLiteral("12 битами")},
         {QStringLiteral("unknown compression"), withLe32(plain, 30, 4), QStringLiteral("сжатие")},
         {QStringLiteral("unknown header size"), withLe32(plain, 14, 64), QStringLiteral("заголовок BMP в 64 байт")},
         {QStringLiteral("JPEG cut in half"), [&] {
