@@ -160,7 +160,7 @@ void TestPicture::failedExportKeepsOldFile()
 void TestPicture::kinds_data()
 {
     QTest::addColumn<QByteArray>("bmp");
-    QTest::addColumn<bool>("exactColours");  // 16-bit channels come back scaled
+    QTest::addColumn<bool>("exactColours");  // or only ink where ink is: 16-bit channels come back scaled
 
     // Widths and heights that need row padding at every depth.
     const QImage picture = patternPicture(181, 33);
@@ -171,6 +171,19 @@ void TestPicture::kinds_data()
                                  << true;
     QTest::newRow("8-bit by Qt") << fixtures::encodedPicture(greyIndexed(picture), "bmp") << true;
     QTest::newRow("24-bit by Qt") << fixtures::encodedPicture(picture, "bmp") << true;
+    // Transparency: what is not covered is background; a picture wholly
+    // transparent is taken as opaque.
+    QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x)
+            clear.setPixel(x, y, isInk(clear.pixel(x, y)) ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, x % 2 == 0 ? 0 : 1));
+    QTest::newRow("PNG, transparent background") << fixtures::encodedPicture(clear, "png") << false;
+    fixtures::BmpKind noAlpha{32, fixtures::BmpKind::Bitfields, 108};
+    noAlpha.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
+    QByteArray zeroAlpha = fixtures::bmpFile(picture, noAlpha);
+    for (qsizetype at = 14 + 108 + 3; at < zeroAlpha.size(); at += 4)
+        zeroAlpha[at] = 0;
+    QTest::newRow("32-bit with an alpha mask, alpha all 0") << zeroAlpha << true;
 }
 
 void TestPicture::kinds()

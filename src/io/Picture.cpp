@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -178,6 +179,31 @@ QImage readWithQt(QByteArrayView bytes, const QByteArray &format, const QString 
     return picture;
 }
 
+// A picture with transparency, as it shows on the strip's background: a
+// transparent pixel is no ink, whatever colour the file keeps behind it. A
+// picture whose pixels are all fully transparent is taken as opaque instead,
+// as image viewers take the 32-bit BMPs whose writers leave the alpha byte 0.
+void onBackground(const QImage &picture, QImage &converted)
+{
+    const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+    bool anyCovered = false;
+    for (int y = 0; y < straight.height() && !anyCovered; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
+        anyCovered = std::any_of(line, line + straight.width(), [](QRgb p) { return qAlpha(p) != 0; });
+    }
+    if (!anyCovered)
+        return;
+    const auto over = [](int colour, int alpha) { return (colour * alpha + 255 * (255 - alpha) + 127) / 255; };
+    for (int y = 0; y < straight.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(converted.scanLine(y));
+        for (int x = 0; x < straight.width(); ++x) {
+            const int a = qAlpha(from[x]);
+            to[x] = qRgb(over(qRed(from[x]), a), over(qGreen(from[x]), a), over(qBlue(from[x]), a));
+        }
+    }
+}
+
 } // namespace
 
 QImage decodePicture(QByteArrayView bytes, const QString &path)
@@ -197,6 +223,8 @@ QImage decodePicture(QByteArrayView bytes, const QString &path)
     QImage converted = picture.convertToFormat(PixelFormat);
     if (converted.isNull())
         throw pictureError(path, u"не хватило памяти"_s);
+    if (picture.hasAlphaChannel())
+        onBackground(picture, converted);
     return converted;
 }
 
