@@ -532,8 +532,7 @@ void TForm1::N9Click()
 
 void TForm1::showHelpText(const QString &path)
 {
-    const std::unique_ptr<QFile> file = io::openRegularFile(path);
-    const QString text = QString::fromUtf8(io::readAt(*file, 0, file->size()));
+    const QString text = QString::fromUtf8(io::readWholeFile(path));
     if (!mHelpText) {
         // A window of its own, not a modal dialog: the help can stay open
         // beside the editor. A child of the main window, closed with it.
