@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -165,32 +166,57 @@ void TestUnit1::dialogs()
     QFETCH(bool, save);
     QFETCH(bool, preview);
 
-    // Each command opens its own dialog, the same one every time, so that it
-    // offers the last name or font again.
     mForm->Enable();
-    QList<QPointer<QWidget>> shown;
-    for (int round = 0; round < 2; ++round) {
-        for (const modal::Shown &window : modal::run(action(command), {modal::cancel()}))
-            shown << window.window;
-    }
-    QCOMPARE(shown.size(), 2);
-    QVERIFY(shown[0] && shown[0] == shown[1]);
-    QCOMPARE(shown[0]->objectName(), QString::fromLatin1(QTest::currentDataTag()));
-    QCOMPARE(shown[0]->parentWidget(), mForm);
-
-    if (auto *font = qobject_cast<QFontDialog *>(shown[0])) {
-        // "MS Sans Serif" is rarely installed: the dialog offers its nearest match.
-        QCOMPARE(font->currentFont().pointSize(), 8);
+    if (command == u"font2") {
+        // Kept for the rest of the run, so that it offers the last font again.
+        QList<QPointer<QWidget>> shown;
+        for (int round = 0; round < 2; ++round) {
+            for (const modal::Shown &window : modal::run(action(command), {modal::cancel()}))
+                shown << window.window;
+        }
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[0] && shown[0] == shown[1]);
+        QCOMPARE(shown[0]->objectName(), u"fd"_s);
+        QCOMPARE(shown[0]->parentWidget(), mForm);
         return;
     }
-    auto *files = qobject_cast<QFileDialog *>(shown[0]);
-    QVERIFY(files);
-    QCOMPARE(files->nameFilters(), QStringList{filter});
-    QCOMPARE(files->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    QCOMPARE(files->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // Save As and export write without asking.
-    QCOMPARE(files->testOption(QFileDialog::DontConfirmOverwrite), save);
-    QCOMPARE(files->findChild<QLabel *>(u"preview"_s) != nullptr, preview);
+
+    // A file dialog is made for each showing and gone once it closes; the
+    // next one opens where the last one was, offering the name chosen in it.
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(save ? u"written"_s : u"chosen"_s);
+    if (command == u"N4")
+        QVERIFY(fixtures::writeFile(chosen, fixtures::firmwareImage()));
+    else if (command == u"imp2")
+        QVERIFY(fixtures::writeBmp(chosen, fixtures::patternPicture(180, 32)));
+    else if (command == u"N6")
+        QVERIFY(fixtures::writeFile(chosen + u".bin"_s, fixtures::firmwareImage()));
+    QPointer<QWidget> first;
+    const auto look = [&](QFileDialog *files) {
+        QCOMPARE(files->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+        QCOMPARE(files->parentWidget(), mForm);
+        QCOMPARE(files->nameFilters(), QStringList{filter});
+        QCOMPARE(files->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QCOMPARE(files->fileMode(), save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // Save As and export write without asking.
+        QCOMPARE(files->testOption(QFileDialog::DontConfirmOverwrite), save);
+        QCOMPARE(files->findChild<QLabel *>(u"preview"_s) != nullptr, preview);
+    };
+    modal::run(action(command), {modal::as<QFileDialog>([&](QFileDialog *files) {
+                   first = files;
+                   look(files);
+                   modal::chooseFile(chosen)(files);
+               })});
+    QVERIFY(!first);
+    QString folder, name;
+    modal::run(action(command), {modal::as<QFileDialog>([&](QFileDialog *files) {
+                   look(files);
+                   folder = files->directory().absolutePath();
+                   name = files->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+                   files->reject();
+               })});
+    QCOMPARE(folder, QDir(dir.path()).absolutePath());
+    QCOMPARE(name, QFileInfo(chosen).fileName());
 }
 
 void TestUnit1::preview_data()

@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/GlyphStrip.h"
 #include "core/ZoomView.h"
+#include "gui/FileChooser.h"
 #include "gui/FitText.h"
 #include "gui/ImageBox.h"
 #include "gui/Unit3.h"
@@ -17,9 +18,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFrame>
-#include <QGridLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -80,87 +79,7 @@ QFrame *separator(Qt::Orientation along, const QString &name)
     return line;
 }
 
-// The picture dialogs show the selected picture beside the file list.
-void addPreview(QFileDialog *dialog)
-{
-    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
-    if (!grid)
-        return;
-    auto *preview = new QLabel(dialog);
-    preview->setObjectName(u"preview"_s);
-    preview->setFixedSize(200, 140);
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    preview->setWordWrap(true);
-    grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-
-    QObject::connect(dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
-        preview->clear();
-        if (!QFileInfo(path).isFile())
-            return;
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (!size.isValid()) {
-            preview->setText(u"Нет изображения"_s);
-            return;
-        }
-        // Shrunk to the preview; QImageReader's allocation limit keeps a huge
-        // file from costing more than a bounded amount on the way.
-        const QSize room = preview->contentsRect().size() - QSize(4, 20);
-        if (size.width() > room.width() || size.height() > room.height())
-            reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            preview->setText(u"Нет изображения"_s);
-            return;
-        }
-        preview->setPixmap(QPixmap::fromImage(image));
-        preview->setToolTip(u"%1 × %2"_s.arg(size.width()).arg(size.height()));
-    });
-}
-
-QFileDialog *fileDialog(QWidget *owner, const QString &name, const QString &title,
-                        const QString &filter, QFileDialog::AcceptMode mode)
-{
-    auto *dialog = new QFileDialog(owner, title, QString(), filter);
-    dialog->setObjectName(name);
-    dialog->setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    } else {
-        // Save As and export replace the chosen file without a question of their own.
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    return dialog;
-}
-
-QFileDialog *pictureDialog(QWidget *owner, const QString &name, const QString &title,
-                           QFileDialog::AcceptMode mode)
-{
-    QFileDialog *dialog = fileDialog(owner, name, title, u"BMP File (*.bmp)"_s, mode);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    addPreview(dialog);
-    return dialog;
-}
-
 } // namespace
-
-QString chosenFile(QFileDialog *dialog)
-{
-    // The dialog offers the name it was last accepted with. Selected afresh:
-    // once that file has been replaced on disk (by a save, which renames a
-    // new copy over it) the list keeps a stale selection of it, and a name
-    // typed next would come back second, after the old one.
-    // A dialog that has no file yet names its folder.
-    const QStringList last = dialog->selectedFiles();
-    if (!last.isEmpty() && QFileInfo(last.constFirst()).isFile())
-        dialog->selectFile(last.constFirst());
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    const QStringList chosen = dialog->selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.constFirst();
-}
 
 QString TForm1::applicationTitle()
 {
@@ -171,16 +90,10 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      OD([this] {
-          return fileDialog(this, u"OD"_s, u"Открыть"_s, u"Bin File (*.bin)"_s,
-                            QFileDialog::AcceptOpen);
-      }),
-      sd([this] {
-          return fileDialog(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s,
-                            QFileDialog::AcceptSave);
-      }),
-      odBMP([this] { return pictureDialog(this, u"odBMP"_s, u"Импорт BMP"_s, QFileDialog::AcceptOpen); }),
-      SDBMP([this] { return pictureDialog(this, u"SDBMP"_s, u"Экспорт BMP"_s, QFileDialog::AcceptSave); }),
+      OD(this, u"OD"_s, u"Открыть"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptOpen, false),
+      sd(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptSave, false),
+      odBMP(this, u"odBMP"_s, u"Импорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptOpen, true),
+      SDBMP(this, u"SDBMP"_s, u"Экспорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptSave, true),
       fd([this] {
           auto *dialog = new QFontDialog(QFont(u"MS Sans Serif"_s, 8), this);
           dialog->setObjectName(u"fd"_s);

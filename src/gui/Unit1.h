@@ -7,13 +7,14 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "gui/FileChooser.h"
+
 #include <functional>
 
 class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
-class QFileDialog;
 class QFontDialog;
 class QFrame;
 class QLabel;
@@ -44,9 +45,9 @@ struct Document
 };
 
 // A dialog made on its first use and kept for the rest of the run, so that it
-// remembers its last file name or font; used like the pointer it holds. Made at
-// start-up, the file and font dialogs (and the font database behind the latter)
-// would cost several times as much as the whole rest of the window.
+// remembers its last font; used like the pointer it holds. Made at start-up,
+// the font dialog (and the font database behind it) would cost several times
+// as much as the whole rest of the window.
 template <typename Dialog>
 class LazyDialog
 {
@@ -66,10 +67,6 @@ private:
     std::function<Dialog *()> mMake;
     mutable Dialog *mDialog = nullptr;  // a child of the window, which deletes it
 };
-
-// Shows a file dialog; the file it was accepted with, or an empty string when
-// it was cancelled.
-QString chosenFile(QFileDialog *dialog);
 
 class TForm1 : public QMainWindow
 {
@@ -214,10 +211,10 @@ private:
     QWidget *driv = nullptr;
     QToolButton *Yup = nullptr, *Ydown = nullptr, *Xrigt = nullptr, *Xlift = nullptr;
 
-    LazyDialog<QFileDialog> OD;    // open a firmware file
-    LazyDialog<QFileDialog> sd;    // Save As; keeps its own last name
-    LazyDialog<QFileDialog> odBMP; // import a picture, with a preview
-    LazyDialog<QFileDialog> SDBMP; // export the strip
+    FileChooser OD;     // open a firmware file
+    FileChooser sd;     // Save As; keeps its own last name
+    FileChooser odBMP;  // import a picture, with a preview
+    FileChooser SDBMP;  // export the strip
     LazyDialog<QFontDialog> fd;    // keeps the last font chosen
 
     TForm3 *mAbout = nullptr;

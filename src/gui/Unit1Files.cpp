@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
@@ -30,7 +29,7 @@ void TForm1::N4Click()
 {
     if (!saveChangesFirst())
         return;
-    const QString name = chosenFile(OD);
+    const QString name = OD.choose();
     if (!name.isEmpty())
         FindTextBMP(name);
 }
@@ -128,11 +127,11 @@ void TForm1::N5Click()
 
 void TForm1::N6Click()
 {
-    const QString name = chosenFile(sd);
-    if (name.isEmpty())
+    const QString chosen = sd.choose();
+    if (chosen.isEmpty())
         return;
     // The current file stays what it was: a later Save writes the file opened.
-    SaveFile(io::withSuffix(name, u"bin"));
+    SaveFile(io::withSuffix(chosen, u"bin"));
 }
 
 void TForm1::SaveFile(const QString &name)

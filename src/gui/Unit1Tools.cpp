@@ -11,7 +11,6 @@
 #include "io/Picture.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QPainter>
 
@@ -132,7 +131,7 @@ void TForm1::copyScratchToStrip()
 
 void TForm1::imp2Click()
 {
-    const QString name = chosenFile(odBMP);
+    const QString name = odBMP.choose();
     if (!name.isEmpty())
         importPicture(name);
 }
@@ -154,7 +153,7 @@ void TForm1::importPicture(const QString &name)
 
 void TForm1::exp2Click()
 {
-    const QString name = chosenFile(SDBMP);
+    const QString name = SDBMP.choose();
     if (name.isEmpty())
         return;
     io::saveStripBmp(io::withSuffix(name, u"bmp"), mStrip);

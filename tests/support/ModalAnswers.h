@@ -199,6 +199,12 @@ inline Answer chooseFile(const QString &path)
     return as<QFileDialog>([path](QFileDialog *dialog) {
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit);
+        // Typed into the name field of the active dialog, as a user types: with
+        // the focus there, the dialog drops the name it offered for the one typed.
+        dialog->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == dialog);
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);
     });
