@@ -31,7 +31,9 @@ const QString Disclaimer = QStringLiteral(
 } // namespace
 
 TForm3::TForm3(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog's frame, the buttons given here and no others: minimised, the
+    // modal box would hide the whole program where there is no task bar.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("О программе"));
@@ -86,12 +88,53 @@ TForm3::TForm3(QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
+namespace {
+
+// The width of a window's frame on each side: what the window manager added
+// around it, or nothing when it has not framed the window (yet).
+QMargins frameOf(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+} // namespace
+
 void TForm3::showCentred()
 {
-    // QDialog centres a dialog over its parent each time it is shown, unless the
-    // dialog was placed explicitly; wherever it was left, start over.
-    setAttribute(Qt::WA_Moved, false);
+    // Placed here each time, whatever QDialog would do and wherever the box
+    // was left: its frame's centre on the main window's. Before the first
+    // showing the window manager has not framed the box, and QDialog's guess
+    // at its frame put it about a title bar too high; the main window's frame
+    // is the better guess, the same window manager draws both.
+    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        QMargins frame = frameOf(this);
+        if (frame.isNull())
+            frame = frameOf(owner);
+        QRect box({}, size().grownBy(frame));
+        box.moveCenter(owner->frameGeometry().center());
+        move(box.topLeft());  // a window's position is its frame's
+    }
     exec();
+}
+
+void TForm3::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Some window managers (openbox among them) offer to minimise any dialog,
+    // and take the main window along with the modal box: without a task bar
+    // there would be no way back. The box comes straight back, and the main
+    // window with it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+                owner->showNormal();
+            showNormal();
+            activateWindow();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TForm3::showEvent(QShowEvent *event)

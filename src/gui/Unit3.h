@@ -30,6 +30,7 @@ protected:
     // the box is first shown, not at start-up: rendering and narrowing a font
     // cost time the main window's first frame does not need.
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QLabel *Image1 = nullptr;
