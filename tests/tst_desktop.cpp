@@ -1,0 +1,179 @@
+// The window on a real desktop: an X server with a window manager, which
+// frames, places and focuses the windows as a user's does. Run through
+// tests/support/on-desktop; the faults here do not show offscreen.
+
+#include "core/GlyphStrip.h"
+#include "gui/Application.h"
+#include "gui/Unit1.h"
+#include "gui/Unit3.h"
+#include "support/Fixtures.h"
+#include "support/ModalAnswers.h"
+
+#include <QtTest>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace mirolan::gui;
+
+namespace {
+
+// The property `name` of `window` as xprop shows it.
+QString property(const QWidget *window, const QString &name)
+{
+    QProcess xprop;
+    xprop.start(u"xprop"_s, {u"-id"_s, QString::number(window->winId()), name});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    return QString::fromLatin1(xprop.readAllStandardOutput()).trimmed();
+}
+
+// The decorations a window asks for in its Motif hints (flags, functions,
+// decorations, …), or -1 when it asks for none in particular.
+int motifDecorations(const QWidget *window)
+{
+    const QStringList fields = property(window, u"_MOTIF_WM_HINTS"_s).section(u'=', 1).split(u',');
+    bool ok = false;
+    const int flags = fields.value(0).trimmed().toInt(&ok, 16);
+    if (!ok || !(flags & 0x2))
+        return -1;
+    return fields.value(2).trimmed().toInt(nullptr, 16);
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void typedNameLeavesNoSuggestions_data();
+    void typedNameLeavesNoSuggestions();
+    void aboutBoxCentredFirstTime();
+
+private:
+    std::unique_ptr<TForm1> mForm;
+    std::optional<QTemporaryDir> mDir;
+};
+
+void TestDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+    setUpApplication(*qApp);
+}
+
+void TestDesktop::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    mForm = makeForms();
+    mForm->show();
+    QVERIFY(QTest::qWaitForWindowActive(mForm.get()));
+}
+
+void TestDesktop::cleanup()
+{
+    mForm.reset();
+    mDir.reset();
+}
+
+void TestDesktop::typedNameLeavesNoSuggestions_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");  // an existing file, so that it is suggested
+
+    QTest::newRow("Открыть") << u"N4"_s << u"fw.bin"_s;
+    QTest::newRow("Сохранить как") << u"N6"_s << u"copy.bin"_s;
+    QTest::newRow("Импорт BMP") << u"imp2"_s << u"glyphs.bmp"_s;
+    QTest::newRow("Экспорт BMP") << u"exp2"_s << u"glyphs.bmp"_s;
+}
+
+// A name typed key by key through the window system, the way the keyboard
+// sends it, then Return: the list of suggestions must go with the dialog, and
+// the next click must reach the window.
+void TestDesktop::typedNameLeavesNoSuggestions()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    for (const QString &file : {u"fw.bin"_s, u"copy.bin"_s})
+        QVERIFY(fixtures::writeFile(mDir->filePath(file), fixtures::firmwareImage()));
+    QVERIFY(fixtures::writeBmp(mDir->filePath(u"glyphs.bmp"_s), fixtures::patternPicture(180, 32)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+
+    QPointer<QWidget> suggestions;
+    const QList<modal::Shown> shown = modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(edit && edit->completer());
+        suggestions = edit->completer()->popup();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QWindow *window = dialog->windowHandle();
+        const QString typed = mDir->filePath(name);
+        for (const QChar c : typed)
+            QTest::keyClick(window, c.toLatin1());
+        QTRY_VERIFY2(suggestions && suggestions->isVisible(), "no suggestions came for a typed name");
+        QTest::keyClick(window, Qt::Key_Return);
+    })});
+    QCOMPARE(shown.size(), 1);
+
+    QCoreApplication::processEvents();
+    QVERIFY2(!suggestions || !suggestions->isVisible(), "the suggestions stayed on screen");
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    // The brush button takes the next click.
+    auto *brush = mForm->findChild<QToolButton *>(u"t1"_s);
+    QVERIFY(brush);
+    QTest::mouseClick(brush, Qt::LeftButton);
+    QVERIFY(brush->isChecked());
+}
+
+// Centred over the main window's frame the first time it shows too, when the
+// window manager has not framed it yet. It asks for a dialog's frame with no
+// minimise button; a window manager that offers to minimise it anyway (openbox
+// does) sees it come back at once, and the main window with it.
+void TestDesktop::aboutBoxCentredFirstTime()
+{
+    TForm3 *about = mForm->aboutBox();
+    QVERIFY(about);
+    QPoint centre;
+    int decorations = 0;
+    bool back = false;
+    modal::run(mForm.get(), u"N10"_s, {[&](QWidget *window) {
+        QCOMPARE(window, about);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Framed: its frame is larger than its client area.
+        QTRY_VERIFY(window->frameGeometry().height() > window->height());
+        centre = window->frameGeometry().center();
+        decorations = motifDecorations(window);
+        window->showMinimized();
+        back = QTest::qWaitFor([&] { return !window->isMinimized() && window->isVisible()
+                                            && !mForm->isMinimized() && mForm->isVisible(); });
+        about->findChild<QPushButton *>(u"Button1"_s)->click();
+    }});
+    const QPoint expected = mForm->frameGeometry().center();
+    QVERIFY2((centre - expected).manhattanLength() <= 2,
+             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x()).arg(centre.y())
+                            .arg(expected.x()).arg(expected.y())));
+    const int title = 0x08, minimise = 0x20, maximise = 0x40;
+    QVERIFY2(decorations != -1 && (decorations & title) && !(decorations & (minimise | maximise)),
+             qPrintable(QString::number(decorations, 16)));
+    QVERIFY(back);
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
