@@ -579,7 +579,7 @@ void TestFileIo::checkedBeforeRename()
     io::testing::corruptCopyAt(corruptAt);
 
     checkFailedWrite(dir.path(), target,
-                     QStringLiteral("копия не прошла проверку, файл не заменён: записанные байты читаются не такими"),
+                     QStringLiteral("копия не прошла проверку (записанные байты читаются не такими), файл не заменён"),
                      [&] {
                          const std::unique_ptr<QFile> input = io::openRegularFile(target);
                          io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,

@@ -333,7 +333,7 @@ void TestFirmware::checkedBeforeRename()
         io::saveFirmware(path, decoded(fixtures::glyphFirmware(Seed + 1)), path);
         QFAIL("a corrupted copy replaced the firmware");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: копия не прошла проверку, файл не заменён: %2")
+        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: копия не прошла проверку (%2), файл не заменён")
                                   .arg(QDir::toNativeSeparators(path), detail));
     }
     QVERIFY2(readFile(path) == before, "the firmware changed");

@@ -184,7 +184,7 @@ void TestFontBlock::decodeRefusesShortImage()
         QVERIFY2(e.message().contains(QString::number(FontBlockEnd)), qPrintable(e.message()));
     }
     QCOMPARE(strip, before);
-    QVERIFY(shortImageReason(FontBlockEnd).isEmpty());
+    QVERIFY(!shortImageError(FontBlockEnd));
 }
 
 void TestFontBlock::roundTrip()

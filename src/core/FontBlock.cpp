@@ -15,28 +15,30 @@ static_assert(PageCount * CellWidth == GlyphBytes);
 
 } // namespace
 
-QString shortImageReason(qsizetype size)
+std::optional<Error> shortImageError(qsizetype size, const QString &path)
 {
     if (size >= FontBlockEnd)
-        return {};
-    return QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2")
-        .arg(size)
-        .arg(FontBlockEnd);
+        return std::nullopt;
+    const QString reason = QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2")
+                               .arg(size)
+                               .arg(FontBlockEnd);
+    return path.isEmpty() ? Error(reason) : Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
 }
 
-QString unpatchableImageReason(qsizetype size)
+std::optional<Error> unpatchableImageError(qsizetype size, const QString &path)
 {
     if (size >= FontBlockOffset)
-        return {};
-    return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
-        .arg(size)
-        .arg(FontBlockOffset);
+        return std::nullopt;
+    const QString reason = QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
+                               .arg(size)
+                               .arg(FontBlockOffset);
+    return path.isEmpty() ? Error(reason) : Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
 }
 
 void DecodeFontBlock(QByteArrayView image, QImage &strip)
 {
-    if (const QString reason = shortImageReason(image.size()); !reason.isEmpty())
-        throw Error(reason);
+    if (std::optional<Error> refusal = shortImageError(image.size()))
+        throw std::move(*refusal);
     DecodeGlyphBlock(image.sliced(FontBlockOffset, BlockLength), strip);
 }
 
@@ -110,8 +112,8 @@ QByteArray EncodeFontBlock(const QImage &strip)
 void PatchFontBlock(QByteArray &image, QByteArrayView block)
 {
     Q_ASSERT(block.size() == BlockLength);
-    if (const QString reason = unpatchableImageReason(image.size()); !reason.isEmpty())
-        throw Error(reason);
+    if (std::optional<Error> refusal = unpatchableImageError(image.size()))
+        throw std::move(*refusal);
     if (image.size() < FontBlockEnd)
         image.resize(FontBlockEnd);
     std::copy(block.begin(), block.end(), image.begin() + FontBlockOffset);

@@ -3,6 +3,8 @@
 // Where the firmware keeps its ten digit glyphs, and the moves between those
 // bytes and the strip. Pure operations on memory: no files here.
 
+#include "core/Error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
@@ -10,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace mirolan {
 
@@ -49,12 +52,15 @@ QByteArray EncodeFontBlock(const QImage &strip);
 // ends before FontBlockOffset is not a firmware of ours and is refused.
 void PatchFontBlock(QByteArray &image, QByteArrayView block);
 
-// The reason a firmware image of `size` bytes cannot be read, or an empty
-// string when it can hold the glyph block.
-QString shortImageReason(qsizetype size);
+// The refusal of a firmware image of `size` bytes too short to hold the glyph
+// block, or none when it holds it. With the file `path` it came from:
+// «Не удалось открыть файл <path>: файл слишком короткий для блока глифов: …»;
+// without, the reason alone, for an image in memory.
+std::optional<Error> shortImageError(qsizetype size, const QString &path = {});
 
-// The reason a firmware image of `size` bytes cannot take the glyph block (it
-// ends before the block starts), or an empty string when it can.
-QString unpatchableImageReason(qsizetype size);
+// The refusal of a firmware image of `size` bytes that cannot take the glyph
+// block (it ends before the block starts), or none when it can. With the file
+// `path` to be written: «Не удалось записать файл <path>: файл слишком короткий: …».
+std::optional<Error> unpatchableImageError(qsizetype size, const QString &path = {});
 
 } // namespace mirolan

@@ -261,7 +261,7 @@ void createNewFile(const QString &path, QByteArrayView data, const QString &exis
 
 Error copyCheckFailed(const QString &path, const QString &detail)
 {
-    return writeError(path, QStringLiteral("копия не прошла проверку, файл не заменён: ") + detail);
+    return writeError(path, QStringLiteral("копия не прошла проверку (%1), файл не заменён").arg(detail));
 }
 
 QString withSuffix(const QString &name, QStringView suffix)

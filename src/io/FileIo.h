@@ -74,7 +74,7 @@ void writeWholeFile(const QString &path, QByteArrayView data);
 void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason);
 
 // The refusal of a copy that did not come out as it should:
-// «Не удалось записать файл <path>: копия не прошла проверку, файл не заменён: <detail>».
+// «Не удалось записать файл <path>: копия не прошла проверку (<detail>), файл не заменён».
 Error copyCheckFailed(const QString &path, const QString &detail);
 
 // `name` unchanged when its file name matches "*.<suffix>" ignoring letter

@@ -13,11 +13,6 @@ namespace mirolan::io {
 
 namespace {
 
-Error tooShortToOpen(const QString &path, const QString &reason)
-{
-    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
-}
-
 QString hexOffset(qsizetype offset)
 {
     return QStringLiteral("0x") + QString::number(offset, 16).toUpper();
@@ -59,11 +54,10 @@ std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBac
 QByteArray readFontBlock(const QString &path)
 {
     FilePiece piece = readPiece(path, FontBlockOffset, BlockLength);
-    if (const QString reason = shortImageReason(piece.size); !reason.isEmpty())
-        throw tooShortToOpen(path, reason);
-    // Shorter now than a moment ago: the same file too short for the block.
-    if (piece.bytes.size() < BlockLength)
-        throw tooShortToOpen(path, shortImageReason(FontBlockOffset + piece.bytes.size()));
+    // Shorter when read than a moment before: the same file too short.
+    const qint64 size = std::min(piece.size, FontBlockOffset + piece.bytes.size());
+    if (std::optional<Error> refusal = shortImageError(size, path))
+        throw std::move(*refusal);
     return std::move(piece.bytes);
 }
 
@@ -79,12 +73,9 @@ SavedBlock writeFontBlock(const QString &from, const QString &target, const QIma
 {
     const std::unique_ptr<QFile> input = openRegularFile(from);
     const qint64 length = input->size();
-    if (from == target) {
-        if (const QString reason = unpatchableImageReason(length); !reason.isEmpty())
-            throw Error::aboutFile(QStringLiteral("Не удалось записать файл"), target, reason);
-    } else if (const QString reason = shortImageReason(length); !reason.isEmpty()) {
-        throw tooShortToOpen(from, reason);
-    }
+    if (std::optional<Error> refusal =
+            from == target ? unpatchableImageError(length, target) : shortImageError(length, from))
+        throw std::move(*refusal);
 
     SavedBlock saved{readAt(*input, FontBlockOffset, BlockLength), EncodeFontBlock(strip)};
     writePatchedCopy(*input, length, target, FontBlockOffset, saved.after,
