@@ -171,7 +171,7 @@ QImage readWithQt(QByteArrayView bytes, const QByteArray &format, const QString 
         if (auto error = oversizeError(size, path))
             throw *error;
     }
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     if (picture.isNull())
         throw pictureError(path, reader.errorString());
     if (auto error = strayIndexError(picture, path))
