@@ -1,5 +1,6 @@
-// mirolan-cli import of a 9.3 MB firmware, its read-back verification included,
-// against what copying the file to disk costs anyway: cp, then sync of the copy.
+// mirolan-cli import of a 9.3 MB firmware, its check before the rename included,
+// against what copying the file to disk durably costs anyway: cp, then sync of
+// the copy and of its folder (which a save syncs so that its rename lasts).
 
 #include "BenchMain.h"
 #include "Ratio.h"
@@ -69,7 +70,7 @@ void ImportVsCopyAndSync(benchmark::State &state)
     };
     const auto copyAndSync = [&] {
         runProcess(cp, {QStringLiteral("fw.bin"), QStringLiteral("copy.bin")}, dir.path());
-        runProcess(sync, {QStringLiteral("copy.bin")}, dir.path());
+        runProcess(sync, {QStringLiteral("copy.bin"), QStringLiteral(".")}, dir.path());
     };
     const auto start = [&] { runProcess(cli, {QStringLiteral("--version")}, dir.path()); };
 
@@ -82,7 +83,7 @@ void ImportVsCopyAndSync(benchmark::State &state)
     }
     for (auto _ : state)
         import();
-    bench::reportRatio(state, "mirolan-cli import of 9.3 MB, verified, vs cp + sync", measured, baseline,
+    bench::reportRatio(state, "mirolan-cli import of 9.3 MB, checked, vs cp + sync of the copy and its folder", measured, baseline,
                        2.0);
     // Where the time goes: a Qt Gui process takes this long before it reads a byte.
     std::printf("  of which starting the process (mirolan-cli --version): %.3g s\n", started);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
