@@ -10,10 +10,23 @@ namespace mirolan {
 
 inline constexpr char16_t DigitsText[] = u"0123456789";
 
-// Draws "0123456789" with the top-left of the text's cell at (0, 0) of
-// `scratch`, over a white text background, in `font` and `colour`, advancing
-// by whole pixels. Edges are not smoothed: a one-bit glyph holds only ink and
-// background, and grey edges would show in the strip but vanish on save.
-void renderDigits(QImage &scratch, const QFont &font, const QColor &colour);
+// How the ten digits are laid out along the strip.
+enum class DigitLayout {
+    // As one line of text from x = 0 with the font's own spacing: the digits
+    // line up with the glyph cells only for a font whose digits advance 18 px.
+    Running,
+    // Each digit in its own 18 x 32 cell, centred across it, all ten on one
+    // baseline that centres their ink between the top and bottom rows, at the
+    // size chosen; ink that does not fit its cell is cut off at the cell's edge.
+    OwnCells,
+};
+
+// Draws "0123456789" onto `scratch` in `font` and `colour` over white. Running,
+// the top-left of the text's cell is at (0, 0) and the text advances by whole
+// pixels; in their own cells the digits fill the first 180 x 32 pixels.
+// Edges are not smoothed: a one-bit glyph holds only ink and background, and
+// grey edges would show in the strip but vanish on save.
+void renderDigits(QImage &scratch, const QFont &font, const QColor &colour,
+                  DigitLayout layout = DigitLayout::Running);
 
 } // namespace mirolan
