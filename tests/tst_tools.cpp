@@ -4,6 +4,7 @@
 
 #include "core/GlyphStrip.h"
 #include "core/ZoomView.h"
+#include "gui/FontDialog.h"
 #include "gui/Unit1.h"
 #include "support/BadPictures.h"
 #include "support/Fixtures.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFontDialog>
 #include <QImageWriter>
 #include <QPainter>
@@ -21,6 +23,7 @@
 #include <QToolButton>
 #include <QtEndian>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,6 +76,48 @@ QImage windowOf(const QImage &scratch, int sx, int sy)
     return strip;
 }
 
+// The bounding box of the ink in `image`; empty when there is none.
+QRect inkBox(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// `digit` alone in `font` as the window draws it, with its baseline at
+// y = 100 of a canvas large enough for any digit here.
+QImage digitAlone(const QFont &font, int digit)
+{
+    QFont sharp = font;
+    sharp.setStyleStrategy(QFont::NoAntialias);
+    sharp.setHintingPreference(QFont::PreferFullHinting);
+    QImage canvas(200, 200, PixelFormat);
+    canvas.fill(Background);
+    QPainter painter(&canvas);
+    painter.setFont(sharp);
+    painter.setPen(QColor::fromRgb(Ink));
+    painter.drawText(QPoint(50, 100), QString::number(digit));
+    return canvas;
+}
+
+// Chooses `font` in the window's font dialog with `colour` and, if asked,
+// each digit in its own cell.
+modal::Answer chooseFontWith(const QFont &font, const QColor &colour, bool ownCells)
+{
+    return modal::as<FontDialog>([=](FontDialog *dialog) {
+        dialog->setCurrentFont(font);
+        dialog->setColour(colour);
+        QCOMPARE(dialog->colour(), colour);
+        auto *cells = dialog->findChild<QCheckBox *>(QStringLiteral("ownCells"));
+        QVERIFY(cells);
+        cells->setChecked(ownCells);
+        dialog->accept();
+    });
+}
+
 } // namespace
 
 class TestTools : public QObject
@@ -91,6 +136,10 @@ private slots:
     void clearAllKeepsBrush();
 
     void fontDigitsInCells();
+    void digitsInOwnCells_data();
+    void digitsInOwnCells();
+    void fontColour_data();
+    void fontColour();
     void nudges_data();
     void nudges();
     void nudgesCancelOut();
@@ -320,6 +369,93 @@ void TestTools::fontDigitsInCells()
                 ink += isInk(cell.pixel(x, y));
         QVERIFY2(ink > 20, qPrintable(QString::number(k)));
     }
+}
+
+void TestTools::digitsInOwnCells_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
+                                  QStringLiteral("DejaVu Sans Mono")}) {
+        for (const int size : {20, 28})
+            QTest::addRow("%s %d px", qPrintable(family), size) << family << size;
+    }
+}
+
+// With each digit in its own cell, every digit lies whole inside its own
+// 18 x 32 cell, centred across it, and all ten stand on one baseline; the
+// nudges then move all ten together.
+void TestTools::digitsInOwnCells()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFont font(family);
+    font.setStyleName(QStringLiteral("Book"));
+    font.setPixelSize(pixelSize);
+    if (QFontInfo(font).family() != family)
+        QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+
+    run("font2", {chooseFontWith(font, Qt::black, true)});
+    QVERIFY(drivShown());
+    const QImage strip = mForm->strip();
+
+    std::optional<int> baseline;
+    for (int k = 0; k < 10; ++k) {
+        const QString digit = QString::number(k);
+        const QImage alone = digitAlone(font, k);
+        const QRect aloneBox = inkBox(alone);
+        const QImage cell = strip.copy(k * CellWidth, 0, CellWidth, StripHeight);
+        const QRect box = inkBox(cell);
+        QVERIFY2(!box.isEmpty(), qPrintable(digit));
+        // Whole: the same ink as the digit drawn alone, nothing cut off.
+        QCOMPARE(cell.copy(box), alone.copy(aloneBox));
+        // Centred across its cell, to the pixel that an odd width leaves over.
+        const int left = box.left(), right = CellWidth - 1 - box.right();
+        QVERIFY2(std::abs(left - right) <= 1, qPrintable(digit + QStringLiteral(": %1 | %2").arg(left).arg(right)));
+        // On the baseline of the others.
+        const int ownBaseline = box.bottom() - (aloneBox.bottom() - 100);
+        if (!baseline)
+            baseline = ownBaseline;
+        QCOMPARE(ownBaseline, *baseline);
+    }
+
+    button("Xrigt")->click();
+    button("Yup")->click();
+    QCOMPARE(mForm->strip(), windowOf(mForm->scratch(), -1, 1));
+    QCOMPARE(mForm->strip().copy(1, 0, StripWidth - 1, StripHeight - 1),
+             strip.copy(0, 1, StripWidth - 1, StripHeight - 1));
+}
+
+void TestTools::fontColour_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("ownCells");
+    QTest::newRow("black, running") << QColor(Qt::black) << false;
+    QTest::newRow("dark red, running") << QColor(0x80, 0, 0) << false;
+    QTest::newRow("grey, own cells") << QColor(0x80, 0x80, 0x80) << true;
+    QTest::newRow("red, own cells") << QColor(Qt::red) << true;
+}
+
+// The digits come in the colour chosen; only black ones are ink, any other
+// colour is saved as background.
+void TestTools::fontColour()
+{
+    QFETCH(QColor, colour);
+    QFETCH(bool, ownCells);
+    run("font2", {chooseFontWith(dejaVu(20), colour, ownCells)});
+
+    int coloured = 0, ink = 0, other = 0;
+    for (int y = 0; y < StripHeight; ++y) {
+        for (int x = 0; x < StripWidth; ++x) {
+            const QRgb pixel = mForm->strip().pixel(x, y);
+            ink += isInk(pixel);
+            coloured += pixel == colour.rgb();
+            other += pixel != colour.rgb() && pixel != Background;
+        }
+    }
+    QVERIFY(coloured > 200);
+    QCOMPARE(other, 0);
+    QCOMPARE(ink, colour == Qt::black ? coloured : 0);
 }
 
 void TestTools::nudges_data()

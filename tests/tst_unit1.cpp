@@ -5,6 +5,7 @@
 #include "core/ZoomView.h"
 #include "gui/Application.h"
 #include "gui/FitText.h"
+#include "gui/FontDialog.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QWheelEvent>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -178,6 +181,24 @@ void TestUnit1::dialogs()
         QVERIFY(shown[0] && shown[0] == shown[1]);
         QCOMPARE(shown[0]->objectName(), u"fd"_s);
         QCOMPARE(shown[0]->parentWidget(), mForm);
+        // It opens on the installed font that stands in for "MS Sans Serif"
+        // 8 pt, upright and regular, in black, the digits as one line.
+        auto *font = qobject_cast<FontDialog *>(shown[0]);
+        QVERIFY(font);
+        const QFont offered = font->currentFont();
+        QCOMPARE(offered.family(), QFontInfo(QFont(u"MS Sans Serif"_s, 8)).family());
+        QCOMPARE(offered.pointSize(), 8);
+        const QFontInfo resolved(offered);
+        QCOMPARE(resolved.style(), QFont::StyleNormal);
+        QCOMPARE(resolved.weight(), int(QFont::Normal));
+        QVERIFY(!offered.underline() && !offered.strikeOut());
+        QCOMPARE(font->colour(), QColor(Qt::black));
+        QCOMPARE(font->digitLayout(), mirolan::DigitLayout::Running);
+        auto *colours = font->findChild<QComboBox *>(u"colour"_s);
+        QVERIFY(colours);
+        QCOMPARE(colours->count(), 16);
+        QVERIFY(colours->isVisibleTo(font));
+        QVERIFY(font->findChild<QCheckBox *>(u"ownCells"_s)->isVisibleTo(font));
         return;
     }
 

@@ -18,14 +18,17 @@ QFont standInFont(const QFont &font)
 {
     const QString family = QFontInfo(font).family();
     QFont standIn(family, font.pointSize());
-    // The regular face among the family's styles, if it names one as such;
-    // "Book", "Regular", "Roman" and "Medium" all serve.
+    // The upright face of normal weight; of several ("Book", "Condensed"),
+    // the plainest, whose name says least.
+    QString regular;
     for (const QString &style : QFontDatabase::styles(family)) {
-        if (!QFontDatabase::italic(family, style) && QFontDatabase::weight(family, style) == QFont::Normal) {
-            standIn.setStyleName(style);
-            break;
-        }
+        const QFont face = QFontDatabase::font(family, style, font.pointSize());
+        if (face.style() == QFont::StyleNormal && face.weight() == QFont::Normal
+            && (regular.isEmpty() || style.size() < regular.size()))
+            regular = style;
     }
+    if (!regular.isEmpty())
+        standIn.setStyleName(regular);
     return standIn;
 }
 

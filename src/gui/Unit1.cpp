@@ -5,6 +5,7 @@
 #include "core/ZoomView.h"
 #include "gui/FileChooser.h"
 #include "gui/FitText.h"
+#include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
 #include "gui/Unit3.h"
 #include "io/FileIo.h"
@@ -16,7 +17,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -94,12 +94,7 @@ TForm1::TForm1(QWidget *parent)
       sd(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptSave, false),
       odBMP(this, u"odBMP"_s, u"Импорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptOpen, true),
       SDBMP(this, u"SDBMP"_s, u"Экспорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptSave, true),
-      fd([this] {
-          auto *dialog = new QFontDialog(QFont(u"MS Sans Serif"_s, 8), this);
-          dialog->setObjectName(u"fd"_s);
-          dialog->setWindowTitle(u"Шрифт"_s);
-          return dialog;
-      }),
+      fd([this] { return new FontDialog(this); }),
       mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch()),
       mHistory(new QUndoStack(this))
 {

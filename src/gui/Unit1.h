@@ -15,7 +15,6 @@ class QAction;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
-class QFontDialog;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -27,6 +26,7 @@ class QUndoStack;
 
 namespace mirolan::gui {
 
+class FontDialog;
 class ImageBox;
 class TForm3;
 
@@ -215,7 +215,7 @@ private:
     FileChooser sd;     // Save As; keeps its own last name
     FileChooser odBMP;  // import a picture, with a preview
     FileChooser SDBMP;  // export the strip
-    LazyDialog<QFontDialog> fd;    // keeps the last font chosen
+    LazyDialog<FontDialog> fd;     // keeps the last font, colour and layout chosen
 
     TForm3 *mAbout = nullptr;
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it

@@ -6,12 +6,12 @@
 
 #include "core/DigitText.h"
 #include "core/GlyphStrip.h"
+#include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 
 #include <QAction>
-#include <QFontDialog>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,8 +82,8 @@ void TForm1::font2Click()
         mScratch = larger;
         fontimag->resize(mScratch.size());
     }
-    // The font dialog offers no colour: the digits are drawn in ink.
-    renderDigits(mScratch, fd->selectedFont(), QColor::fromRgb(Ink));
+    // Only black is ink: digits drawn in another colour are saved as background.
+    renderDigits(mScratch, fd->selectedFont(), fd->colour(), fd->digitLayout());
     fontimag->update();
     copyScratchToStrip();
     driv->show();
