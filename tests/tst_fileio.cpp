@@ -10,6 +10,8 @@
 #include "support/IoFaults.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -144,6 +147,7 @@ private slots:
     void longName_data();
     void longName();
     void holesKept();
+    void clonedOnReflinks();
     void links_data();
     void links();
     void readAt();
@@ -648,6 +652,108 @@ void TestFileIo::holesKept()
         QVERIFY(io::readAt(copied, mirolan::FontBlockOffset - 1, 2) == QByteArray("\0x", 2));
         QVERIFY(io::readAt(copied, Size - 1, 5) == QByteArray(1, '\0'));
     }
+}
+
+// An XFS image with reflinks of our own, loop-mounted; unmounted again when it
+// goes. Needs root and mkfs.xfs: where either is missing, mounted() is false
+// and whyNot() says why.
+class ReflinkDisk
+{
+public:
+    ReflinkDisk()
+    {
+        if (::geteuid() != 0) {
+            mWhyNot = QStringLiteral("loop-mounting an image needs root");
+            return;
+        }
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.xfs"),
+                                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        if (mkfs.isEmpty()) {
+            mWhyNot = QStringLiteral("no mkfs.xfs (xfsprogs)");
+            return;
+        }
+        QFile image(mDir.filePath(QStringLiteral("xfs.img")));
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(300 * 1024 * 1024)) {
+            mWhyNot = QStringLiteral("no room for the image");
+            return;
+        }
+        image.close();
+        QDir(mDir.path()).mkdir(QStringLiteral("mnt"));
+        if (QProcess::execute(mkfs, {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("reflink=1"),
+                                     image.fileName()})
+                != 0
+            || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"),
+                                                            image.fileName(), path()})
+                   != 0) {
+            mWhyNot = QStringLiteral("cannot make or mount an XFS image here");
+            return;
+        }
+        mMounted = true;
+    }
+    ~ReflinkDisk()
+    {
+        if (mMounted)
+            QProcess::execute(QStringLiteral("umount"), {path()});
+    }
+    ReflinkDisk(const ReflinkDisk &) = delete;
+    ReflinkDisk &operator=(const ReflinkDisk &) = delete;
+
+    bool mounted() const { return mMounted; }
+    QString whyNot() const { return mWhyNot; }
+    QString path() const { return mDir.filePath(QStringLiteral("mnt")); }
+
+private:
+    QTemporaryDir mDir;
+    bool mMounted = false;
+    QString mWhyNot;
+};
+
+// Where the file system clones, a save shares the firmware's blocks instead
+// of copying them, and the copy is still the firmware with its block, with
+// the file's identity.
+void TestFileIo::clonedOnReflinks()
+{
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable way does not clone");
+#endif
+    ReflinkDisk disk;
+    if (!disk.mounted())
+        QSKIP(qPrintable(QStringLiteral("no XFS with reflinks to test on: ") + disk.whyNot()));
+    // Another file replaced by the firmware's copy: the old one's blocks
+    // stay taken, so only a copy that shares them takes no room.
+    const QString source = disk.path() + QStringLiteral("/fw.bin");
+    const QString target = disk.path() + QStringLiteral("/copy.bin");
+    const QByteArray before = fixtures::firmwareImage(64 * 1024 * 1024);
+    QVERIFY(writeFile(source, before));
+    QVERIFY(writeFile(target, "old"));
+    const QByteArray local = QFile::encodeName(target);
+    QCOMPARE(::chmod(local.constData(), 0640), 0);
+    QCOMPARE(::setxattr(local.constData(), "user.mirolan.test", "kept", 4, 0), 0);
+    ::sync();
+    struct statvfs space {};
+    QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &space), 0);
+    const qint64 freeBefore = qint64(space.f_bfree) * qint64(space.f_frsize);
+
+    const QByteArray patch(mirolan::BlockLength, 'x');
+    {
+        const std::unique_ptr<QFile> input = io::openRegularFile(source);
+        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset, patch);
+    }
+
+    QByteArray expected = before;
+    std::copy(patch.begin(), patch.end(), expected.begin() + mirolan::FontBlockOffset);
+    QVERIFY2(readFile(target) == expected, "the clone is not the firmware with its block");
+    QVERIFY(readFile(source) == before);
+    ::sync();
+    QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &space), 0);
+    const qint64 used = freeBefore - qint64(space.f_bfree) * qint64(space.f_frsize);
+    QVERIFY2(used < 4 * 1024 * 1024, qPrintable(QStringLiteral("the save took %1 bytes more").arg(used)));
+    struct stat status {};
+    QCOMPARE(::stat(local.constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    char value[8] = {};
+    QCOMPARE(::getxattr(local.constData(), "user.mirolan.test", value, sizeof value), ssize_t(4));
+    QCOMPARE(entries(disk.path()), (QStringList{QStringLiteral("copy.bin"), QStringLiteral("fw.bin")}));
 }
 
 void TestFileIo::links_data()
