@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -198,7 +199,12 @@ FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
 
 QByteArray readAt(QFile &file, qint64 offset, qint64 length)
 {
-    QByteArray bytes(length, Qt::Uninitialized);
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(length, Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        throw readError(file.fileName(), QStringLiteral("недостаточно памяти для %1 байт").arg(length));
+    }
     if (!file.seek(offset))
         throw readError(file.fileName(), file.errorString());
     qint64 done = 0;
