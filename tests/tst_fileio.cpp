@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -535,6 +536,22 @@ void TestFileIo::identityKept()
     const QByteArray attribute("user.mirolan.test");
     const bool attributes = ::setxattr(local.constData(), attribute.constData(), "kept", 4, 0) == 0;
     QCOMPARE(::chmod(local.constData(), mode_t(mode)), 0);
+    // An access ACL that lets user 1234 read, in the kernel's form: version 2,
+    // then tag, permissions and id for each entry; the mask is the mode's
+    // group bits, so that the mode stays what it is.
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id = 0xffffffff) {
+        QByteArray bytes(8, Qt::Uninitialized);
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(permissions, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    const quint16 group = quint16((mode >> 3) & 7);
+    QByteArray acl(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, quint16((mode >> 6) & 7)) + entry(0x02, 4, 1234) + entry(0x04, group) + entry(0x10, group)
+           + entry(0x20, quint16(mode & 7));
+    const bool acls = ::setxattr(local.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
     choose(copy);
 
     const std::unique_ptr<QFile> input = io::openRegularFile(source);
@@ -557,6 +574,12 @@ void TestFileIo::identityKept()
     char value[16] = {};
     QCOMPARE(::getxattr(local.constData(), attribute.constData(), value, sizeof value), ssize_t(4));
     QCOMPARE(QByteArray(value, 4), QByteArray("kept"));
+    if (!acls)
+        QSKIP("this file system takes no ACLs");
+    QByteArray aclAfter(256, '\0');
+    const ssize_t aclSize = ::getxattr(local.constData(), "system.posix_acl_access", aclAfter.data(), size_t(aclAfter.size()));
+    QVERIFY2(aclSize > 0, "the ACL was lost");
+    QCOMPARE(aclAfter.first(aclSize), acl);
 }
 
 void TestFileIo::checkedBeforeRename_data()
