@@ -177,6 +177,8 @@ QFileDialog *FileChooser::make() const
     makeRoom(dialog);
     if (mPreview)
         addPreview(dialog);
+    if (mSize.isValid())
+        dialog->resize(mSize);
     return dialog;
 }
 
@@ -185,6 +187,7 @@ QString FileChooser::choose()
     const std::unique_ptr<QFileDialog> dialog(make());
     const bool accepted = dialog->exec() == QDialog::Accepted;
     mViewState = dialog->saveState();
+    mSize = dialog->size();
     mFolder = dialog->directory().absolutePath();
     const QStringList chosen = dialog->selectedFiles();
     if (!accepted || chosen.isEmpty())

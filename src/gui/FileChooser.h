@@ -2,8 +2,8 @@
 
 // A file dialog of the window, made for each showing and deleted when it
 // closes, as Qt's own QFileDialog::getOpenFileName does. What a user expects it
-// to keep, the folder, the last name and the dialog's own view, is kept here
-// between showings.
+// to keep, the folder, the last name, the dialog's own view and its size, is
+// kept here between showings.
 //
 // A dialog kept hidden between showings would keep its name completer, whose
 // list of suggestions is a window of its own: when Return confirms a typed
@@ -43,6 +43,7 @@ private:
     bool mPreview;
 
     QByteArray mViewState;  // the dialog's history, view mode and column widths
+    QSize mSize;            // as the user left it
     QString mFolder;
     QString mLastName;      // file name only, offered again in mFolder
 };
