@@ -162,6 +162,8 @@ private:
 
     // Copies the scratch window at the nudge offsets into the strip and redraws.
     void copyScratchToStrip();
+    // Moves the nudge offsets by (dx, dy) and copies the window at them.
+    void nudge(int dx, int dy);
     // Loads a picture into the scratch image and its corner into the strip.
     void importPicture(const QString &name);
 

@@ -90,35 +90,32 @@ void TForm1::font2Click()
     record(before);
 }
 
-// Each nudge is a step of its own.
 void TForm1::YupClick()
 {
-    const Document before = document();
-    ++ShiftY;
-    copyScratchToStrip();
-    record(before);
+    nudge(0, +1);
 }
 
 void TForm1::YdownClick()
 {
-    const Document before = document();
-    --ShiftY;
-    copyScratchToStrip();
-    record(before);
+    nudge(0, -1);
 }
 
 void TForm1::XliftClick()
 {
-    const Document before = document();
-    ++ShiftX;
-    copyScratchToStrip();
-    record(before);
+    nudge(+1, 0);
 }
 
 void TForm1::XrigtClick()
 {
+    nudge(-1, 0);
+}
+
+// Each nudge is a step of its own.
+void TForm1::nudge(int dx, int dy)
+{
     const Document before = document();
-    --ShiftX;
+    ShiftX += dx;
+    ShiftY += dy;
     copyScratchToStrip();
     record(before);
 }
