@@ -43,8 +43,9 @@ Error shrankError(const QString &path);
 // The temporary copy's name pattern in the target's folder: short and fixed,
 // so that it fits wherever the target's own name does.
 QString temporaryPattern(const QString &target);
-// Flushes and syncs a file to the disk: Qt itself only flushes.
-bool syncToDisk(QFileDevice &file);
+// Flushes and syncs a file to the disk (Qt itself only flushes), or throws
+// «Не удалось записать файл <path>: <reason>».
+void syncToDisk(QFileDevice &file, const QString &path);
 // The check of a copy before it replaces anything: its size and its patch.
 std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack);
 

@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -107,16 +108,16 @@ private:
 } // namespace
 
 // A save that may not have reached the disk is not a save.
-bool syncToDisk(QFileDevice &file)
+void syncToDisk(QFileDevice &file, const QString &path)
 {
     if (!file.flush())
-        return false;
+        throw writeError(path, file.errorString());
 #ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
+    if (::fsync(file.handle()) != 0)
+        throw writeError(path, systemReason(errno));
 #elif defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#else
-    return true;
+    if (::_commit(file.handle()) != 0)
+        throw writeError(path, systemReason(errno));
 #endif
 }
 
@@ -137,8 +138,7 @@ void replacePortable(const PatchedCopy &job)
     writer.writeAt(job.patch, job.offset);
     if (!out.setPermissions(permissions))
         throw writeError(job.target, out.errorString());
-    if (!syncToDisk(out))
-        throw writeError(job.target, out.errorString());
+    syncToDisk(out, job.target);
 
     faults::beforeCheck(out.handle());
     if (!out.seek(job.offset))

@@ -257,8 +257,7 @@ void createNewFile(const QString &path, QByteArrayView data, const QString &exis
                 throw writeError(path, file.errorString());
             done += put;
         }
-        if (!syncToDisk(file))
-            throw writeError(path, file.errorString());
+        syncToDisk(file, path);
     } catch (...) {
         file.remove();
         throw;
