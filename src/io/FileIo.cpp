@@ -98,10 +98,6 @@ void replace(const PatchedCopy &job)
     replacePortable(job);
 }
 
-} // namespace
-
-namespace {
-
 // A file opened from a descriptor keeps the name it was opened by, for the
 // messages about it.
 class RegularFile : public QFile
