@@ -83,6 +83,10 @@ private slots:
     void patchKeepsEveryOtherByte();
     void patchImageLength_data();
     void patchImageLength();
+    void patchRefusesBlockOfWrongLength_data();
+    void patchRefusesBlockOfWrongLength();
+    void codeRefusesGlyphOutsideTheStrip_data();
+    void codeRefusesGlyphOutsideTheStrip();
     void binToInt_data();
     void binToInt();
 };
@@ -287,6 +291,41 @@ void TestFontBlock::patchImageLength()
     QCOMPARE(image.size(), expected);
     QCOMPARE(image.left(FontBlockOffset), original.left(FontBlockOffset));
     QCOMPARE(image.mid(FontBlockOffset), block);
+}
+
+// The length and glyph-number contracts hold in the release build as well,
+// where asserts are compiled out: a wrong block would be written past its
+// place, a wrong glyph number read past the strip.
+void TestFontBlock::patchRefusesBlockOfWrongLength_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::newRow("a byte short") << BlockLength - 1;
+    QTest::newRow("a byte over") << BlockLength + 1;
+    QTest::newRow("a record over") << BlockLength + GlyphStride;
+    QTest::newRow("empty") << qsizetype(0);
+}
+
+void TestFontBlock::patchRefusesBlockOfWrongLength()
+{
+    QFETCH(qsizetype, length);
+    const QByteArray original = fixtures::firmwareImage(FontBlockEnd + 10);
+    QByteArray image = original;
+    QVERIFY_THROWS_EXCEPTION(Error, PatchFontBlock(image, QByteArray(length, char(0x5a))));
+    QCOMPARE(image, original);
+}
+
+void TestFontBlock::codeRefusesGlyphOutsideTheStrip_data()
+{
+    QTest::addColumn<int>("glyph");
+    QTest::newRow("0") << 0;
+    QTest::newRow("11, a record past the last") << GlyphCount + 1;
+    QTest::newRow("negative") << -1;
+}
+
+void TestFontBlock::codeRefusesGlyphOutsideTheStrip()
+{
+    QFETCH(int, glyph);
+    QVERIFY_THROWS_EXCEPTION(Error, CreateCode(newStrip(), glyph));
 }
 
 void TestFontBlock::binToInt_data()

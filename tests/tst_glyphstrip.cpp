@@ -1,8 +1,13 @@
 #include "core/DigitText.h"
+#include "core/Error.h"
+#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "core/ZoomView.h"
+#include "support/Fixtures.h"
 
 #include <QtTest>
+
+#include <functional>
 
 using namespace mirolan;
 using namespace Qt::StringLiterals;
@@ -23,7 +28,24 @@ QRgb gridAt(int x, int y)
     return 0;
 }
 
+// A use of an image by a core function that addresses its pixels directly.
+using ImageUse = std::function<void(QImage &)>;
+
+void zoomInto(QImage &strip)
+{
+    QImage zoom;
+    drawZoom(strip, true, zoom);
+}
+
+void copyWindowFrom(QImage &scratch)
+{
+    QImage strip = newStrip();
+    copyWindow(scratch, 0, 0, strip);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ImageUse)
 
 class TestGlyphStrip : public QObject
 {
@@ -40,6 +62,8 @@ private slots:
     void readout_data();
     void readout();
     void renderDigitsIsTwoColour();
+    void refusesWrongImage_data();
+    void refusesWrongImage();
 };
 
 void TestGlyphStrip::zoomWithoutGrid()
@@ -176,6 +200,66 @@ void TestGlyphStrip::renderDigitsIsTwoColour()
             ink += p == Black;
         }
     QVERIFY(ink > 100);
+}
+
+// Every core function that reads or writes pixels through scan lines refuses
+// an image of another size or format with an Error, in the release build too,
+// where asserts are compiled out: it would otherwise run past the image's end.
+void TestGlyphStrip::refusesWrongImage_data()
+{
+    QTest::addColumn<ImageUse>("use");
+    QTest::addColumn<QImage>("image");
+
+    const QList<std::pair<const char *, QImage>> notStrips = {
+        {"a column narrower", QImage(StripWidth - 1, StripHeight, PixelFormat)},
+        {"a row lower", QImage(StripWidth, StripHeight - 1, PixelFormat)},
+        {"a column wider", QImage(StripWidth + 1, StripHeight, PixelFormat)},
+        {"three bytes a pixel", QImage(StripWidth, StripHeight, QImage::Format_RGB888)},
+        {"null", QImage()},
+    };
+    const QByteArray firmware = fixtures::firmwareImage(FontBlockEnd);
+    const QImage scratch = newScratch();
+    const QList<std::pair<const char *, ImageUse>> stripUses = {
+        {"decode", [firmware](QImage &strip) { DecodeFontBlock(firmware, strip); }},
+        {"encode", [](QImage &strip) { EncodeFontBlock(strip); }},
+        {"glyph 10's code", [](QImage &strip) { CreateCode(strip, GlyphCount); }},
+        {"zoom", zoomInto},
+        {"copy the window", [scratch](QImage &strip) { mirolan::copyWindow(scratch, 0, 0, strip); }},
+        {"blank", [](QImage &strip) { blankStrip(strip); }},
+    };
+    for (const auto &[use, call] : stripUses)
+        for (const auto &[what, image] : notStrips)
+            QTest::addRow("%s: strip %s", use, what) << call << image;
+
+    const QList<std::pair<const char *, QImage>> notScratches = {
+        {"three bytes a pixel", QImage(ScratchWidth, ScratchHeight, QImage::Format_RGB888)},
+        {"one byte a pixel", QImage(ScratchWidth, ScratchHeight, QImage::Format_Grayscale8)},
+        {"null", QImage()},
+    };
+    const QList<std::pair<const char *, ImageUse>> scratchUses = {
+        {"copy the window", copyWindowFrom},
+        {"blank", [](QImage &image) { mirolan::blankScratch(image); }},
+        {"draw the digits", [](QImage &image) { renderDigits(image, QFont(), Qt::black); }},
+    };
+    for (const auto &[use, call] : scratchUses)
+        for (const auto &[what, image] : notScratches)
+            QTest::addRow("%s: scratch image %s", use, what) << call << image;
+}
+
+void TestGlyphStrip::refusesWrongImage()
+{
+    QFETCH(ImageUse, use);
+    QFETCH(QImage, image);
+    image.fill(qRgb(1, 2, 3));
+    const QImage before = image.copy();
+    try {
+        use(image);
+        QFAIL("the image was taken");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"%1 × %2"_s.arg(image.width()).arg(image.height())),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(image, before);
 }
 
 QTEST_MAIN(TestGlyphStrip)

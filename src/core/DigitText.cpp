@@ -39,6 +39,7 @@ void renderInCells(QPainter &painter, const QFontMetrics &metrics)
 
 void renderDigits(QImage &scratch, const QFont &font, const QColor &colour, DigitLayout layout)
 {
+    requireFormat(scratch);
     QFont sharp = font;
     sharp.setStyleStrategy(QFont::StyleStrategy(sharp.styleStrategy() | QFont::NoAntialias));
     // Whole-pixel advances, as a system text call places glyphs: a font whose

@@ -25,7 +25,8 @@ enum class DigitLayout {
 // the top-left of the text's cell is at (0, 0) and the text advances by whole
 // pixels; in their own cells the digits fill the first 180 x 32 pixels.
 // Edges are not smoothed: a one-bit glyph holds only ink and background, and
-// grey edges would show in the strip but vanish on save.
+// grey edges would show in the strip but vanish on save. A scratch image in
+// another format than PixelFormat is refused with an Error.
 void renderDigits(QImage &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 

@@ -13,6 +13,12 @@ namespace {
 constexpr int PageCount = StripHeight / PageRows;
 static_assert(PageCount * CellWidth == GlyphBytes);
 
+Error wrongBlockLength(qsizetype length)
+{
+    return Error(
+        QStringLiteral("Внутренняя ошибка: в блоке глифов %1 байт вместо %2").arg(length).arg(BlockLength));
+}
+
 } // namespace
 
 std::optional<Error> shortImageError(qsizetype size, const QString &path)
@@ -44,8 +50,9 @@ void DecodeFontBlock(QByteArrayView image, QImage &strip)
 
 void DecodeGlyphBlock(QByteArrayView block, QImage &strip)
 {
-    Q_ASSERT(block.size() == BlockLength);
-    Q_ASSERT(strip.width() == StripWidth && strip.height() == StripHeight);
+    if (block.size() != BlockLength)
+        throw wrongBlockLength(block.size());
+    requireStrip(strip);
 
     const auto *record = reinterpret_cast<const std::uint8_t *>(block.data());
     for (int k = 0; k < GlyphCount; ++k, record += GlyphStride) {
@@ -64,8 +71,11 @@ void DecodeGlyphBlock(QByteArrayView block, QImage &strip)
 
 GlyphCode CreateCode(const QImage &strip, int n)
 {
-    Q_ASSERT(n >= 1 && n <= GlyphCount);
-    Q_ASSERT(strip.width() == StripWidth && strip.height() == StripHeight);
+    if (n < 1 || n > GlyphCount)
+        throw Error(QStringLiteral("Внутренняя ошибка: глифа %1 нет, глифы нумеруются от 1 до %2")
+                        .arg(n)
+                        .arg(GlyphCount));
+    requireStrip(strip);
 
     GlyphCode code{};
     const int x0 = (n - 1) * CellWidth;
@@ -97,21 +107,33 @@ std::uint64_t BinToInt(QStringView text)
 
 QByteArray EncodeFontBlock(const QImage &strip)
 {
+    requireStrip(strip);
     QByteArray block(BlockLength, Qt::Uninitialized);
-    auto *out = reinterpret_cast<std::uint8_t *>(block.data());
+    qsizetype length = 0;
+    // Every write goes through here: a layout slip becomes an Error, never a
+    // write past the block, and a short block is no less an Error.
+    const auto put = [&](QByteArrayView bytes) {
+        if (bytes.size() > BlockLength - length)
+            throw Error(
+                QStringLiteral("Внутренняя ошибка: блок глифов вышел бы за %1 байт").arg(BlockLength));
+        std::copy(bytes.begin(), bytes.end(), block.begin() + length);
+        length += bytes.size();
+    };
     for (int n = 1; n <= GlyphCount; ++n) {
         const GlyphCode code = CreateCode(strip, n);
-        out = std::copy(code.begin(), code.end(), out);
+        put(QByteArrayView(code.data(), qsizetype(code.size())));
         if (n < GlyphCount)
-            *out++ = WidthByte;
+            put(QByteArrayView(&WidthByte, 1));
     }
-    Q_ASSERT(out == reinterpret_cast<std::uint8_t *>(block.data()) + BlockLength);
+    if (length != BlockLength)
+        throw wrongBlockLength(length);
     return block;
 }
 
 void PatchFontBlock(QByteArray &image, QByteArrayView block)
 {
-    Q_ASSERT(block.size() == BlockLength);
+    if (block.size() != BlockLength)
+        throw wrongBlockLength(block.size());
     if (std::optional<Error> refusal = unpatchableImageError(image.size()))
         throw std::move(*refusal);
     if (image.size() < FontBlockEnd)

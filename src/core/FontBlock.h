@@ -30,26 +30,31 @@ using GlyphCode = std::array<std::uint8_t, GlyphBytes>;
 
 // Paints the ink of the ten glyphs of `image` into `strip`; clear bits leave
 // pixels as they are, so the caller blanks the strip first. An image too short
-// to hold the block is refused with an Error before anything is painted.
+// to hold the block, or a strip that is not one (requireStrip), is refused with
+// an Error before anything is painted.
 void DecodeFontBlock(QByteArrayView image, QImage &strip);
 
-// DecodeFontBlock of the 729 bytes of the block alone, as read from a file.
+// DecodeFontBlock of the 729 bytes of the block alone, as read from a file; a
+// block of another length is refused with an Error as well.
 void DecodeGlyphBlock(QByteArrayView block, QImage &strip);
 
 // The 72 bitmap bytes of glyph n (1..10) read from the strip; only pixels that
-// are exactly RGB(0,0,0) set a bit.
+// are exactly RGB(0,0,0) set a bit. Another n, or a strip that is not one, is
+// refused with an Error.
 GlyphCode CreateCode(const QImage &strip, int n);
 
 // A text of binary digits, most significant first, with an optional trailing
 // "B"/"b", as a number; 0 for any other character. Wraps past 64 bits.
 std::uint64_t BinToInt(QStringView text);
 
-// The 729 bytes the strip stands for.
+// The 729 bytes the strip stands for; a strip that is not one is refused with
+// an Error.
 QByteArray EncodeFontBlock(const QImage &strip);
 
 // Writes `block` over the image at FontBlockOffset, every other byte kept. An
 // image ending inside the block grows to end exactly at FontBlockEnd; one that
-// ends before FontBlockOffset is not a firmware of ours and is refused.
+// ends before FontBlockOffset is not a firmware of ours and is refused, and so
+// is a block of other than BlockLength bytes, before any byte changes.
 void PatchFontBlock(QByteArray &image, QByteArrayView block);
 
 // The refusal of a firmware image of `size` bytes too short to hold the glyph

@@ -1,5 +1,7 @@
 #include "core/GlyphStrip.h"
 
+#include "core/Error.h"
+
 #include <algorithm>
 
 namespace mirolan {
@@ -23,18 +25,55 @@ void fillRect(QImage &image, int width, int height, QRgb colour)
     }
 }
 
+[[noreturn]] void refuseImage(const QImage &image, const QString &expected)
+{
+    throw Error(QStringLiteral("Внутренняя ошибка: изображение %1 × %2 (формат %3) вместо %4")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(int(image.format()))
+                    .arg(expected));
+}
+
 } // namespace
 
-QImage newStrip() { return filledImage(StripWidth, StripHeight); }
-QImage newScratch() { return filledImage(ScratchWidth, ScratchHeight); }
+void requireStrip(const QImage &strip)
+{
+    if (strip.width() != StripWidth || strip.height() != StripHeight || strip.format() != PixelFormat)
+        refuseImage(strip,
+                    QStringLiteral("полосы глифов %1 × %2 в формате RGB32").arg(StripWidth).arg(StripHeight));
+}
 
-void blankStrip(QImage &strip) { strip.fill(Background); }
+void requireFormat(const QImage &image)
+{
+    if (image.format() != PixelFormat)
+        refuseImage(image, QStringLiteral("изображения в формате RGB32"));
+}
 
-void blankScratch(QImage &scratch) { fillRect(scratch, ScratchBlankWidth, ScratchHeight, Background); }
+QImage newStrip()
+{
+    return filledImage(StripWidth, StripHeight);
+}
+QImage newScratch()
+{
+    return filledImage(ScratchWidth, ScratchHeight);
+}
+
+void blankStrip(QImage &strip)
+{
+    requireStrip(strip);
+    strip.fill(Background);
+}
+
+void blankScratch(QImage &scratch)
+{
+    requireFormat(scratch);
+    fillRect(scratch, ScratchBlankWidth, ScratchHeight, Background);
+}
 
 void copyWindow(const QImage &scratch, int sx, int sy, QImage &strip)
 {
-    Q_ASSERT(strip.format() == PixelFormat && scratch.format() == PixelFormat);
+    requireStrip(strip);
+    requireFormat(scratch);
     // The part of the window that lies on the scratch image, in strip coordinates.
     const int x0 = std::clamp(-sx, 0, strip.width());
     const int x1 = std::clamp(scratch.width() - sx, x0, strip.width());

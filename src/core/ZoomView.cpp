@@ -9,7 +9,8 @@ namespace mirolan {
 
 void drawZoom(const QImage &strip, bool grid, QImage &zoom)
 {
-    Q_ASSERT(strip.width() * ZoomFactor == ZoomWidth && strip.height() * ZoomFactor == ZoomHeight);
+    requireStrip(strip);
+    static_assert(StripWidth * ZoomFactor == ZoomWidth && StripHeight * ZoomFactor == ZoomHeight);
     if (zoom.size() != QSize(ZoomWidth, ZoomHeight) || zoom.format() != PixelFormat)
         zoom = QImage(ZoomWidth, ZoomHeight, PixelFormat);
 
