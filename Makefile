@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench fuzz install package clean
+.PHONY: all deps configure build run test lint bench fuzz install package clean
 
 all: build
 
@@ -21,6 +21,12 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The layout (.clang-format) and the static checks (.clang-tidy) of every
+# tracked source; any finding fails. clang-tidy needs the built tree.
+lint: build
+	scripts/install-deps lint
+	scripts/lint $(BUILD) $(JOBS)
 
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -359,7 +359,7 @@ void TestCli::badInput_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("named");  // the file the message must name
 
-    const auto row = [](const char *name, QStringList arguments, QString named) {
+    const auto row = [](const char *name, const QStringList &arguments, const QString &named) {
         QTest::newRow(name) << arguments << named;
     };
     row("show: missing firmware", {u"show"_s, u"none.bin"_s}, u"none.bin"_s);

@@ -284,7 +284,7 @@ void TestPicture::refused()
         const QImage accepted = io::loadPicture(path);
         QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2").arg(accepted.width()).arg(accepted.height())));
     } catch (const Error &error) {
-        const QString message = error.message();
+        const QString &message = error.message();
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ") + QDir::toNativeSeparators(path)),
                  qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
