@@ -46,14 +46,21 @@ void pressWithGrid(benchmark::State &state, bool grid)
     const double press = bench::bestSeconds([&] { presses.next(form); }, 2000);
     for (auto _ : state)
         presses.next(form);
-    bench::reportRatio(state, grid ? "brush press, grid on, vs zoom drawing" : "brush press, grid off, vs zoom drawing",
-                       press, baseline, 1.5);
+    bench::reportRatio(
+        state, grid ? "brush press, grid on, vs zoom drawing" : "brush press, grid off, vs zoom drawing",
+        press, baseline, 1.5);
 }
 
-void BrushPressVsZoomDrawing(benchmark::State &state) { pressWithGrid(state, false); }
+void BrushPressVsZoomDrawing(benchmark::State &state)
+{
+    pressWithGrid(state, false);
+}
 BENCHMARK(BrushPressVsZoomDrawing)->Iterations(1);
 
-void BrushPressWithGridVsZoomDrawing(benchmark::State &state) { pressWithGrid(state, true); }
+void BrushPressWithGridVsZoomDrawing(benchmark::State &state)
+{
+    pressWithGrid(state, true);
+}
 BENCHMARK(BrushPressWithGridVsZoomDrawing)->Iterations(1);
 
 } // namespace

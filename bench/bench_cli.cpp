@@ -83,8 +83,9 @@ void ImportVsCopyAndSync(benchmark::State &state)
     }
     for (auto _ : state)
         import();
-    bench::reportRatio(state, "mirolan-cli import of 9.3 MB, checked, vs cp + sync of the copy and its folder", measured, baseline,
-                       2.0);
+    bench::reportRatio(state,
+                       "mirolan-cli import of 9.3 MB, checked, vs cp + sync of the copy and its folder",
+                       measured, baseline, 2.0);
     // Where the time goes: a Qt Gui process takes this long before it reads a byte.
     std::printf("  of which starting the process (mirolan-cli --version): %.3g s\n", started);
     state.counters["start"] = started;

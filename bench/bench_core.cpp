@@ -49,14 +49,13 @@ void CodecVsPixelSweep(benchmark::State &state)
     QImage strip = decodedStrip();
     const double baseline = bench::bestSeconds([&] { pixelSweep(strip); }, 20000);
     QImage target = newStrip();
-    const double decode = bench::bestSeconds(
-        [&] {
-            DecodeFontBlock(image, target);
-            benchmark::DoNotOptimize(target.constBits());
-        },
-        20000);
+    const double decode = bench::bestSeconds([&] {
+        DecodeFontBlock(image, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }, 20000);
     strip = decodedStrip();
-    const double encode = bench::bestSeconds([&] { benchmark::DoNotOptimize(EncodeFontBlock(strip)); }, 20000);
+    const double encode =
+        bench::bestSeconds([&] { benchmark::DoNotOptimize(EncodeFontBlock(strip)); }, 20000);
     for (auto _ : state)
         benchmark::DoNotOptimize(EncodeFontBlock(strip));
     bench::reportRatio(state, "decode the block vs a sweep over the strip", decode, baseline);

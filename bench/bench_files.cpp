@@ -62,7 +62,7 @@ int openOrFail(const QByteArray &path, int flags)
 // What a file system is called, from statfs's magic number.
 QString fileSystemName(const QString &path)
 {
-    struct statfs info {};
+    struct statfs info{};
     if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
         return QStringLiteral("unknown");
     switch (static_cast<unsigned long>(info.f_type)) {
@@ -101,7 +101,7 @@ void writeFirmware(const QString &path, qint64 size)
 void openFloor(const QByteArray &path, QImage &strip)
 {
     const int fd = openOrFail(path, O_RDONLY);
-    struct stat status {};
+    struct stat status{};
     char block[BlockLength];
     if (::fstat(fd, &status) != 0 || status.st_size < FontBlockEnd
         || ::pread(fd, block, sizeof block, FontBlockOffset) != BlockLength)
@@ -115,7 +115,7 @@ void openFloor(const QByteArray &path, QImage &strip)
 void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArray &block)
 {
     const int in = openOrFail(path, O_RDONLY);
-    struct stat status {};
+    struct stat status{};
     ::fstat(in, &status);
     QByteArray temporary = folder + "/.floor-XXXXXX";
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -141,8 +141,10 @@ void runOrFail(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
+                                  + QStringLiteral(": ")
                                   + QString::fromLocal8Bit(process.readAllStandardError()).trimmed())
                                      .toStdString());
 }
@@ -220,8 +222,8 @@ void reportMemory(const std::string &name, qint64 peak, qint64 limit)
         std::printf("%s: not measurable here (needs /proc/self/clear_refs and VmHWM)\n", name.c_str());
         return;
     }
-    std::printf("%s: %.3f MiB above the process's base (under %.1f MiB)%s\n", name.c_str(), double(peak) / MiB,
-                double(limit) / MiB, peak < limit ? "" : "  OVER THE LIMIT");
+    std::printf("%s: %.3f MiB above the process's base (under %.1f MiB)%s\n", name.c_str(),
+                double(peak) / MiB, double(limit) / MiB, peak < limit ? "" : "  OVER THE LIMIT");
 }
 
 // A folder to measure in, on the file system it names.
@@ -246,15 +248,17 @@ std::pair<double, double> alternate(const std::function<void()> &measured, const
 
 std::string label(const char *what, qint64 size, const Folder &folder)
 {
-    return std::string(what) + " " + (size >= 1'000'000'000 ? std::to_string(size / 1'000'000'000) + " GB"
-                                                            : QString::number(size / 1e6, 'g', 3).toStdString() + " MB")
+    return std::string(what) + " "
+           + (size >= 1'000'000'000 ? std::to_string(size / 1'000'000'000) + " GB"
+                                    : QString::number(size / 1e6, 'g', 3).toStdString() + " MB")
            + " on " + folder.fileSystem.toStdString();
 }
 
 void registerSize(const Folder &folder, qint64 size, bool memory)
 {
     const std::string name = label("", size, folder).substr(1);
-    benchmark::RegisterBenchmark(("Files/" + name).c_str(), [folder, size, memory](benchmark::State &state) {
+    benchmark::RegisterBenchmark(("Files/" + name).c_str(),
+                                 [folder, size, memory](benchmark::State &state) {
         const QString path = QDir(folder.path).filePath(QStringLiteral("fw-%1.bin").arg(size));
         writeFirmware(path, size);
         const QByteArray local = QFile::encodeName(path);
@@ -275,10 +279,13 @@ void registerSize(const Folder &folder, qint64 size, bool memory)
             alternate(save, [&] { saveFloor(local, folderName, block); }, 1, saveRounds);
         for (auto _ : state)
             open();
-        bench::reportRatio(state, label("Open", size, folder).append(" vs a positioned read + decoding").c_str(),
+        bench::reportRatio(state,
+                           label("Open", size, folder).append(" vs a positioned read + decoding").c_str(),
                            openTime, openFloorTime, 1.2);
         bench::reportRatio(state,
-                           label("Save", size, folder).append(" vs clone-or-copy + fdatasync + rename + folder sync").c_str(),
+                           label("Save", size, folder)
+                               .append(" vs clone-or-copy + fdatasync + rename + folder sync")
+                               .c_str(),
                            saveTime, saveFloorTime, folder.fileSystem == u"ext4" ? 1.1 : 0);
         if (folder.fileSystem == u"xfs" && size >= 1'000'000'000) {
             const QString copy = QDir(folder.path).filePath(QStringLiteral("cp.bin"));
@@ -287,7 +294,8 @@ void registerSize(const Folder &folder, qint64 size, bool memory)
                 runOrFail(QStringLiteral("sync"), {copy});
             }, 1, 3);
             QFile::remove(copy);
-            bench::reportRatio(state, label("Save", size, folder).append(" vs cp --reflink=always + sync").c_str(),
+            bench::reportRatio(state,
+                               label("Save", size, folder).append(" vs cp --reflink=always + sync").c_str(),
                                saveTime, cp, 3.0);
         }
         if (memory) {
@@ -295,7 +303,9 @@ void registerSize(const Folder &folder, qint64 size, bool memory)
             reportMemory(label("Save peak memory", size, folder), peakAbove(save), 2 * MiB);
         }
         QFile::remove(path);
-    })->Iterations(1)->Unit(benchmark::kMillisecond);
+    })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // An XFS image with reflinks, loop-mounted beside the build; unmounted and
@@ -316,9 +326,11 @@ public:
             if (!image.open(QIODevice::WriteOnly) || !image.resize(4 * 1024 * MiB))
                 throw std::runtime_error("cannot make the image file");
             image.close();
-            runOrFail(QStringLiteral("mkfs.xfs"), {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("reflink=1"), mImage});
+            runOrFail(QStringLiteral("mkfs.xfs"),
+                      {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("reflink=1"), mImage});
             QDir().mkpath(mMount);
-            runOrFail(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), mImage, mMount});
+            runOrFail(QStringLiteral("mount"),
+                      {QStringLiteral("-o"), QStringLiteral("loop"), mImage, mMount});
             mMounted = true;
         } catch (const std::exception &e) {
             mWhyNot = QString::fromLocal8Bit(e.what());

@@ -113,8 +113,8 @@ void ProcessVsBareWindow(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(processSeconds(EditorMode));
     bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow", editor, bare, 1.3);
-    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow with a label", editor,
-                       text, 1.3);
+    bench::reportRatio(state, "start-up as a process: editor vs bare QMainWindow with a label", editor, text,
+                       1.3);
 }
 BENCHMARK(ProcessVsBareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -48,7 +48,10 @@ qsizetype pixelByte(int x, int y)
 {
     return fixtures::recordByte(x / CellWidth, (y / PageRows) * CellWidth + x % CellWidth);
 }
-char pixelBit(int y) { return char(1u << (y % PageRows)); }
+char pixelBit(int y)
+{
+    return char(1u << (y % PageRows));
+}
 
 // Where stdout goes when a report cannot be printed.
 enum class Sink { DevFull, ClosedPipe };
@@ -56,7 +59,6 @@ enum class Sink { DevFull, ClosedPipe };
 } // namespace
 
 Q_DECLARE_METATYPE(Sink)
-
 
 class TestCli : public QObject
 {
@@ -287,7 +289,8 @@ void TestCli::importToOutput_data()
 
     QTest::newRow("new output: a patched copy") << QByteArray();
     // Unlike the source in every byte, so that a byte taken from the wrong file shows.
-    QTest::newRow("existing output: replaced by the copy") << fixtures::unlikeFirmwareImage(FontBlockEnd + 100);
+    QTest::newRow("existing output: replaced by the copy")
+        << fixtures::unlikeFirmwareImage(FontBlockEnd + 100);
     QTest::newRow("existing output ending before the block: replaced")
         << fixtures::unlikeFirmwareImage(FontBlockOffset - 300);
 }
@@ -426,8 +429,8 @@ void TestCli::usageError_data()
     QTest::newRow("-o without a name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s};
     QTest::newRow("-o with an empty name")
         << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
-    QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s,
-                                             u"-o"_s, u"a.bin"_s, u"--output"_s, u"b.bin"_s};
+    QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s,   u"fw.bmp"_s, u"-o"_s,
+                                             u"a.bin"_s,  u"--output"_s, u"b.bin"_s};
     QTest::newRow("show with an empty name") << QStringList{u"show"_s, u""_s};
     QTest::newRow("sample with an empty name") << QStringList{u"sample"_s, u""_s};
     QTest::newRow("import with an empty picture") << QStringList{u"import"_s, u"fw.bin"_s, u""_s};
@@ -536,11 +539,13 @@ void TestCli::unrepresentableName()
 
     QProcess shell;
     shell.setWorkingDirectory(mDir->path());
-    shell.start(u"/bin/sh"_s, {u"-c"_s, u"N=$(printf 'a\\377'); exec \"$0\" "_s + command, QStringLiteral(MIROLAN_CLI)});
+    shell.start(u"/bin/sh"_s,
+                {u"-c"_s, u"N=$(printf 'a\\377'); exec \"$0\" "_s + command, QStringLiteral(MIROLAN_CLI)});
     QVERIFY(shell.waitForFinished(30000));
     QCOMPARE(shell.exitCode(), 2);
     const QByteArray err = shell.readAllStandardError();
-    QVERIFY2(err.startsWith("mirolan-cli: ") && err.contains("UTF-8") && err.count('\n') == 1, err.constData());
+    QVERIFY2(err.startsWith("mirolan-cli: ") && err.contains("UTF-8") && err.count('\n') == 1,
+             err.constData());
     QVERIFY(snapshot(mDir->path()) == before);
 }
 
@@ -579,11 +584,12 @@ void TestCli::reportNotPrinted_data()
     const QStringList import{u"import"_s, u"fw.bin"_s, u"other.bmp"_s};
     QTest::newRow("import, stdout on /dev/full") << import << Sink::DevFull << 3;
     QTest::newRow("import, stdout a closed pipe") << import << Sink::ClosedPipe << 3;
-    QTest::newRow("import -o, a closed pipe") << (import + QStringList{u"-o"_s, u"out.bin"_s}) << Sink::ClosedPipe << 3;
-    QTest::newRow("export, a closed pipe") << QStringList{u"export"_s, u"fw.bin"_s, u"x.bmp"_s} << Sink::ClosedPipe
-                                           << 3;
-    QTest::newRow("show, a closed pipe: nothing was written") << QStringList{u"show"_s, u"fw.bin"_s}
-                                                              << Sink::ClosedPipe << 1;
+    QTest::newRow("import -o, a closed pipe")
+        << (import + QStringList{u"-o"_s, u"out.bin"_s}) << Sink::ClosedPipe << 3;
+    QTest::newRow("export, a closed pipe")
+        << QStringList{u"export"_s, u"fw.bin"_s, u"x.bmp"_s} << Sink::ClosedPipe << 3;
+    QTest::newRow("show, a closed pipe: nothing was written")
+        << QStringList{u"show"_s, u"fw.bin"_s} << Sink::ClosedPipe << 1;
 }
 
 // A file written whose report cannot be printed is told apart from a failed
@@ -624,10 +630,12 @@ void TestCli::reportNotPrinted()
     if (exitCode == 3) {
         QVERIFY2(run.err.contains("файл записан"), run.err.constData());
         const QString written = arguments.contains(u"-o"_s) ? u"out.bin"_s
-                                : arguments[0] == u"export" ? u"x.bmp"_s : u"fw.bin"_s;
+                                : arguments[0] == u"export" ? u"x.bmp"_s
+                                                            : u"fw.bin"_s;
         const QByteArray bytes = readFile(path(written));
         if (arguments[0] == u"import")
-            QVERIFY(bytes.sliced(FontBlockOffset, BlockLength) == savedFirmware(5).sliced(FontBlockOffset, BlockLength));
+            QVERIFY(bytes.sliced(FontBlockOffset, BlockLength)
+                    == savedFirmware(5).sliced(FontBlockOffset, BlockLength));
         else
             QVERIFY(bytes.startsWith("BM"));
     }
@@ -641,8 +649,8 @@ void TestCli::specialFiles_data()
     QTest::newRow("show a FIFO") << QStringList{u"show"_s, u"fifo"_s} << u"fifo"_s;
     QTest::newRow("export a FIFO") << QStringList{u"export"_s, u"fifo"_s, u"x.bmp"_s} << u"fifo"_s;
     QTest::newRow("import into a FIFO") << QStringList{u"import"_s, u"fifo"_s, u"fw.bmp"_s} << u"fifo"_s;
-    QTest::newRow("import -o a FIFO") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"fifo"_s}
-                                      << u"fifo"_s;
+    QTest::newRow("import -o a FIFO")
+        << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"fifo"_s} << u"fifo"_s;
 }
 
 // A FIFO with no writer is refused at once, never waited on, and stays what
@@ -678,7 +686,8 @@ void TestCli::blockChanges_data()
         return bytes;
     };
     QTest::newRow("nothing") << block << block << QList<int>{} << qsizetype(0);
-    QTest::newRow("a bit of glyph 3") << block << changed({3 * GlyphStride + 5}) << QList<int>{3} << qsizetype(1);
+    QTest::newRow("a bit of glyph 3")
+        << block << changed({3 * GlyphStride + 5}) << QList<int>{3} << qsizetype(1);
     QTest::newRow("glyphs 0 and 9, two bytes each")
         << block << changed({0, 1, 9 * GlyphStride, BlockLength - 1}) << QList<int>{0, 9} << qsizetype(4);
     QTest::newRow("a width byte alone") << block << changed({GlyphBytes}) << QList<int>{} << qsizetype(1);

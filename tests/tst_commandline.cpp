@@ -121,7 +121,8 @@ void TestCommandLine::refusedByTheProgram_data()
     QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"bogus"_s;
     QTest::newRow("two files") << QStringList{u"a.bin"_s, u"b.bin"_s} << u"Mirolan --help"_s;
     // Qt's -reverse is no bunch of one-letter options with a -v among them.
-    QTest::newRow("Qt's option, then an unknown one") << QStringList{u"-reverse"_s, u"--bogus"_s} << u"bogus"_s;
+    QTest::newRow("Qt's option, then an unknown one")
+        << QStringList{u"-reverse"_s, u"--bogus"_s} << u"bogus"_s;
 }
 
 void TestCommandLine::refusedByTheProgram()

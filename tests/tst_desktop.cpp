@@ -116,7 +116,8 @@ void TestDesktop::typedNameLeavesNoSuggestions()
     mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
 
     QPointer<QWidget> suggestions;
-    const QList<modal::Shown> shown = modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+    const QList<modal::Shown> shown =
+        modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
         QVERIFY(edit && edit->completer());
@@ -161,14 +162,18 @@ void TestDesktop::aboutBoxCentredFirstTime()
         centre = window->frameGeometry().center();
         decorations = motifDecorations(window);
         window->showMinimized();
-        back = QTest::qWaitFor([&] { return !window->isMinimized() && window->isVisible()
-                                            && !mForm->isMinimized() && mForm->isVisible(); });
+        back = QTest::qWaitFor([&] {
+            return !window->isMinimized() && window->isVisible() && !mForm->isMinimized()
+                   && mForm->isVisible();
+        });
         about->findChild<QPushButton *>(u"Button1"_s)->click();
     }});
     const QPoint expected = mForm->frameGeometry().center();
     QVERIFY2((centre - expected).manhattanLength() <= 2,
-             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x()).arg(centre.y())
-                            .arg(expected.x()).arg(expected.y())));
+             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
+                            .arg(centre.y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
     const int title = 0x08, minimise = 0x20, maximise = 0x40;
     QVERIFY2(decorations != -1 && (decorations & title) && !(decorations & (minimise | maximise)),
              qPrintable(QString::number(decorations, 16)));

@@ -278,7 +278,8 @@ void TestFileCommands::failures_data()
         << u"файл слишком короткий: %1 байт, блок глифов начинается с байта %2"_s.arg(FontBlockOffset - 1)
                .arg(FontBlockOffset);
     QTest::newRow("disk full") << Fault::DiskFull << write << u"A.bin"_s << u"No space left on device"_s;
-    QTest::newRow("write fails midway") << Fault::WriteFailsMidway << write << u"A.bin"_s << u"Input/output error"_s;
+    QTest::newRow("write fails midway")
+        << Fault::WriteFailsMidway << write << u"A.bin"_s << u"Input/output error"_s;
 }
 
 void TestFileCommands::failures()
@@ -331,14 +332,12 @@ void TestFileCommands::failures()
         answers = {chooseFile(root + u"/A.bin/copy"_s)};
         break;
     case Fault::ShortFileOpened:
-        QVERIFY(writeFile(root + u"/short.bin"_s,
-                          fixtures::firmwareImage(FontBlockEnd - 1)));
+        QVERIFY(writeFile(root + u"/short.bin"_s, fixtures::firmwareImage(FontBlockEnd - 1)));
         command = "N4";
         answers = {chooseFile(root + u"/short.bin"_s)};
         break;
     case Fault::SaveAsOntoShortFile:
-        QVERIFY(writeFile(root + u"/stub.bin"_s,
-                          fixtures::firmwareImage(FontBlockOffset - 1)));
+        QVERIFY(writeFile(root + u"/stub.bin"_s, fixtures::firmwareImage(FontBlockOffset - 1)));
         command = "N6";
         answers = {chooseFile(root + u"/stub.bin"_s)};
         break;

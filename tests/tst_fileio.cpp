@@ -10,9 +10,9 @@
 #include "support/IoFaults.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -98,7 +98,7 @@ void choose(Copy copy)
 }
 
 // A row for each way of copying.
-template<typename AddRow>
+template <typename AddRow>
 void forEachCopy(const char *name, AddRow &&addRow)
 {
     for (const Copy copy : copies())
@@ -108,7 +108,8 @@ void forEachCopy(const char *name, AddRow &&addRow)
 // The names in a directory, hidden ones too: a temporary file left behind shows.
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
 }
 
 // Room for the firmware but not for a second copy beside it.
@@ -198,12 +199,13 @@ void TestFileIo::withSuffix_data()
 
     QTest::newRow("fw.bin") << QStringLiteral("fw.bin") << QStringLiteral("fw.bin");
     QTest::newRow("fw.BIN, case ignored") << QStringLiteral("fw.BIN") << QStringLiteral("fw.BIN");
-    QTest::newRow("full path, fw.Bin") << QStringLiteral("/home/user/fw.Bin") << QStringLiteral("/home/user/fw.Bin");
+    QTest::newRow("full path, fw.Bin")
+        << QStringLiteral("/home/user/fw.Bin") << QStringLiteral("/home/user/fw.Bin");
     QTest::newRow("fw.img") << QStringLiteral("/tmp/fw.img") << QStringLiteral("/tmp/fw.img.bin");
     QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("copy.bin");
     QTest::newRow(".bin in the middle") << QStringLiteral("fw.bin.bak") << QStringLiteral("fw.bin.bak.bin");
-    QTest::newRow(".bin only in a directory") << QStringLiteral("/tmp/a.bin/fw")
-                                              << QStringLiteral("/tmp/a.bin/fw.bin");
+    QTest::newRow(".bin only in a directory")
+        << QStringLiteral("/tmp/a.bin/fw") << QStringLiteral("/tmp/a.bin/fw.bin");
 }
 
 void TestFileIo::withSuffix()
@@ -283,8 +285,9 @@ void TestFileIo::openRegularFile()
         QCOMPARE(file->size(), 5);
         QCOMPARE(file->readAll(), QByteArray("12345"));
     } catch (const Error &e) {
-        QCOMPARE(e.message(),
-                 QStringLiteral("Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(
+            e.message(),
+            QStringLiteral("Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
 }
 
@@ -309,9 +312,11 @@ void TestFileIo::writeFailure_data()
     forEachCopy("full disk", [](QTestData &row) {
         row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
     });
-    forEachCopy("fails at the first byte", [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
+    forEachCopy("fails at the first byte",
+                [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
     forEachCopy("fails midway", [&](QTestData &row) { row << Fault::FailsMidway << qint64(4096) << io; });
-    forEachCopy("fails at the last byte", [&](QTestData &row) { row << Fault::FailsMidway << size - 1 << io; });
+    forEachCopy("fails at the last byte",
+                [&](QTestData &row) { row << Fault::FailsMidway << size - 1 << io; });
 }
 
 void TestFileIo::writeFailure()
@@ -371,7 +376,8 @@ void TestFileIo::patchedCopy_data()
     const qint64 firmware = fixtures::FirmwareSize;
     const qint64 block = mirolan::FontBlockOffset;
     forEachCopy("patched inside, in place", [&](QTestData &row) { row << firmware << block << true; });
-    forEachCopy("patched inside, into a new file", [&](QTestData &row) { row << firmware << block << false; });
+    forEachCopy("patched inside, into a new file",
+                [&](QTestData &row) { row << firmware << block << false; });
     forEachCopy("patched at the start", [&](QTestData &row) { row << firmware << qint64(0) << true; });
     forEachCopy("input ends inside the patch: grows",
                 [&](QTestData &row) { row << block + 10 << block << true; });
@@ -423,7 +429,8 @@ void TestFileIo::patchedCopyFailure_data()
 
     const QString io = QStringLiteral("Input/output error");
     const qint64 size = fixtures::FirmwareSize;
-    forEachCopy("fails at the first byte", [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
+    forEachCopy("fails at the first byte",
+                [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
     forEachCopy("fails midway through the copy",
                 [&](QTestData &row) { row << Fault::FailsMidway << qint64(3'000'000) << io; });
     forEachCopy("fails in the patch", [&](QTestData &row) { row << Fault::FailsMidway << size + 100 << io; });
@@ -495,8 +502,9 @@ void TestFileIo::inputShorterThanItsLength()
         io::writePatchedCopy(*input, input->size() + 1, target, 0, "x");
         QFAIL("a copy shorter than its input reported success");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("Не удалось прочитать файл %1: файл стал короче, пока его читали")
-                                  .arg(QDir::toNativeSeparators(source)));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Не удалось прочитать файл %1: файл стал короче, пока его читали")
+                     .arg(QDir::toNativeSeparators(source)));
     }
     QVERIFY(snapshot(dir.path()) == before);
 }
@@ -549,15 +557,17 @@ void TestFileIo::identityKept()
     const quint16 group = quint16((mode >> 3) & 7);
     QByteArray acl(4, Qt::Uninitialized);
     qToLittleEndian(quint32(2), acl.data());
-    acl += entry(0x01, quint16((mode >> 6) & 7)) + entry(0x02, 4, 1234) + entry(0x04, group) + entry(0x10, group)
-           + entry(0x20, quint16(mode & 7));
-    const bool acls = ::setxattr(local.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
+    acl += entry(0x01, quint16((mode >> 6) & 7)) + entry(0x02, 4, 1234) + entry(0x04, group)
+           + entry(0x10, group) + entry(0x20, quint16(mode & 7));
+    const bool acls =
+        ::setxattr(local.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
     choose(copy);
 
     const std::unique_ptr<QFile> input = io::openRegularFile(source);
-    io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset, QByteArray(mirolan::BlockLength, 'x'));
+    io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
+                         QByteArray(mirolan::BlockLength, 'x'));
 
-    struct stat status {};
+    struct stat status{};
     QCOMPARE(::stat(local.constData(), &status), 0);
     QVERIFY2(readFile(target).sliced(0, 100) == readFile(source).sliced(0, 100), "not the input's copy");
     if (copy == Copy::Portable) {
@@ -577,7 +587,8 @@ void TestFileIo::identityKept()
     if (!acls)
         QSKIP("this file system takes no ACLs");
     QByteArray aclAfter(256, '\0');
-    const ssize_t aclSize = ::getxattr(local.constData(), "system.posix_acl_access", aclAfter.data(), size_t(aclAfter.size()));
+    const ssize_t aclSize =
+        ::getxattr(local.constData(), "system.posix_acl_access", aclAfter.data(), size_t(aclAfter.size()));
     QVERIFY2(aclSize > 0, "the ACL was lost");
     QCOMPARE(aclAfter.first(aclSize), acl);
 }
@@ -605,13 +616,14 @@ void TestFileIo::checkedBeforeRename()
     choose(copy);
     io::testing::corruptCopyAt(corruptAt);
 
-    checkFailedWrite(dir.path(), target,
-                     QStringLiteral("копия не прошла проверку (записанные байты читаются не такими), файл не заменён"),
-                     [&] {
-                         const std::unique_ptr<QFile> input = io::openRegularFile(target);
-                         io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
-                                              QByteArray(mirolan::BlockLength, 'x'));
-                     });
+    checkFailedWrite(
+        dir.path(), target,
+        QStringLiteral("копия не прошла проверку (записанные байты читаются не такими), файл не заменён"),
+        [&] {
+        const std::unique_ptr<QFile> input = io::openRegularFile(target);
+        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
+                             QByteArray(mirolan::BlockLength, 'x'));
+    });
 }
 
 void TestFileIo::longName_data()
@@ -620,7 +632,7 @@ void TestFileIo::longName_data()
     QTest::addColumn<QString>("name");
 
     const QString cyrillic = QString(125, QChar(u'ж'));  // 250 bytes in UTF-8
-    const QString latin = QString(251, u'a') + QStringLiteral(".bin");  // 255 bytes, the most a name may have
+    const QString latin = QString(251, u'a') + QStringLiteral(".bin"); // 255 bytes, the most a name may have
     forEachCopy("125 Cyrillic letters", [&](QTestData &row) { row << cyrillic; });
     forEachCopy("255 bytes", [&](QTestData &row) { row << latin; });
 }
@@ -664,12 +676,15 @@ void TestFileIo::holesKept()
     for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
         choose(copy);
         const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, Size, target, mirolan::FontBlockOffset, QByteArray(mirolan::BlockLength, 'x'));
-        struct stat status {};
+        io::writePatchedCopy(*input, Size, target, mirolan::FontBlockOffset,
+                             QByteArray(mirolan::BlockLength, 'x'));
+        struct stat status{};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
         QCOMPARE(qint64(status.st_size), Size);
         QVERIFY2(qint64(status.st_blocks) * 512 < 4 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 bytes on disk%2").arg(status.st_blocks * 512).arg(QLatin1StringView(copyName(copy)))));
+                 qPrintable(QStringLiteral("%1 bytes on disk%2")
+                                .arg(status.st_blocks * 512)
+                                .arg(QLatin1StringView(copyName(copy)))));
         QFile copied(target);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QVERIFY(io::readAt(copied, mirolan::FontBlockOffset - 1, 2) == QByteArray("\0x", 2));
@@ -689,8 +704,8 @@ public:
             mWhyNot = QStringLiteral("loop-mounting an image needs root");
             return;
         }
-        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.xfs"),
-                                                               {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        const QString mkfs = QStandardPaths::findExecutable(
+            QStringLiteral("mkfs.xfs"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
         if (mkfs.isEmpty()) {
             mWhyNot = QStringLiteral("no mkfs.xfs (xfsprogs)");
             return;
@@ -705,8 +720,8 @@ public:
         if (QProcess::execute(mkfs, {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("reflink=1"),
                                      image.fileName()})
                 != 0
-            || QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"),
-                                                            image.fileName(), path()})
+            || QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("loop"), image.fileName(), path()})
                    != 0) {
             mWhyNot = QStringLiteral("cannot make or mount an XFS image here");
             return;
@@ -753,7 +768,7 @@ void TestFileIo::clonedOnReflinks()
     QCOMPARE(::chmod(local.constData(), 0640), 0);
     QCOMPARE(::setxattr(local.constData(), "user.mirolan.test", "kept", 4, 0), 0);
     ::sync();
-    struct statvfs space {};
+    struct statvfs space{};
     QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &space), 0);
     const qint64 freeBefore = qint64(space.f_bfree) * qint64(space.f_frsize);
 
@@ -771,7 +786,7 @@ void TestFileIo::clonedOnReflinks()
     QCOMPARE(::statvfs(QFile::encodeName(disk.path()).constData(), &space), 0);
     const qint64 used = freeBefore - qint64(space.f_bfree) * qint64(space.f_frsize);
     QVERIFY2(used < 4 * 1024 * 1024, qPrintable(QStringLiteral("the save took %1 bytes more").arg(used)));
-    struct stat status {};
+    struct stat status{};
     QCOMPARE(::stat(local.constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0640));
     char value[8] = {};
@@ -826,13 +841,13 @@ void TestFileIo::readAt()
     QVERIFY(io::readAt(*file, mirolan::FontBlockOffset, mirolan::BlockLength)
             == image.sliced(mirolan::FontBlockOffset, mirolan::BlockLength));
     QVERIFY(io::readAt(*file, 0, 10) == image.first(10));
-    QVERIFY(io::readAt(*file, image.size() - 3, 10) == image.last(3));  // the file ends first
+    QVERIFY(io::readAt(*file, image.size() - 3, 10) == image.last(3)); // the file ends first
     QVERIFY(io::readAt(*file, image.size() + 5, 10).isEmpty());
 }
 
 void TestFileIo::createNewFile_data()
 {
-    QTest::addColumn<QString>("existing");  // "", "file", "dangling link"
+    QTest::addColumn<QString>("existing"); // "", "file", "dangling link"
     QTest::addColumn<qint64>("failAfter");
 
     QTest::newRow("new name") << QString() << qint64(-1);
@@ -865,7 +880,8 @@ void TestFileIo::createNewFile()
         QVERIFY2(existing.isEmpty() && failAfter < 0, "a file was written where it may not be");
         QCOMPARE(readFile(path), data);
     } catch (const Error &e) {
-        const QString reason = failAfter < 0 ? QStringLiteral("уже есть") : QStringLiteral("Input/output error");
+        const QString reason = failAfter < 0 ? QStringLiteral("уже есть")
+                                             : QStringLiteral("Input/output error");
         QCOMPARE(e.message(), writeMessage(path, reason));
         QVERIFY(snapshot(dir.path()) == before);
         QVERIFY(!QFileInfo::exists(leadsTo));

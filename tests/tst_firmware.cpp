@@ -127,7 +127,8 @@ void TestFirmware::saveEditedGlyph_data()
     QTest::addColumn<int>("bit");
 
     QTest::newRow("glyph 0, top left") << QPoint(0, 0) << 0 << qsizetype(0) << 0;
-    QTest::newRow("glyph 4, page 2") << QPoint(4 * CellWidth + 5, 19) << 4 << qsizetype(2 * CellWidth + 5) << 3;
+    QTest::newRow("glyph 4, page 2") << QPoint(4 * CellWidth + 5, 19) << 4 << qsizetype(2 * CellWidth + 5)
+                                     << 3;
     QTest::newRow("glyph 9, bottom right, beside the kept byte")
         << QPoint(StripWidth - 1, StripHeight - 1) << 9 << GlyphBytes - 1 << 7;
 }
@@ -150,7 +151,8 @@ void TestFirmware::saveEditedGlyph()
     io::saveFirmware(path, strip, path);
 
     QByteArray expected = before;
-    expected[fixtures::recordByte(glyph, byte)] = char(quint8(before[fixtures::recordByte(glyph, byte)]) ^ (1u << bit));
+    expected[fixtures::recordByte(glyph, byte)] =
+        char(quint8(before[fixtures::recordByte(glyph, byte)]) ^ (1u << bit));
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), expected.size());
     QVERIFY2(after == expected, "bytes other than the edited bit changed");
@@ -209,18 +211,19 @@ void TestFirmware::saveRefused_data()
 
     const QString noFile = QStringLiteral("No such file or directory");
     const auto tooShort = [](qsizetype size) {
-        return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта 9237973").arg(size);
+        return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта 9237973")
+            .arg(size);
     };
     const auto noRoom = [](qsizetype size) {
         return QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше 9238702")
             .arg(size);
     };
-    QTest::newRow("target ends before the block") << FontBlockOffset - 1 << FontBlockEnd << true
-                                                  << tooShort(FontBlockOffset - 1);
+    QTest::newRow("target ends before the block")
+        << FontBlockOffset - 1 << FontBlockEnd << true << tooShort(FontBlockOffset - 1);
     QTest::newRow("target empty") << qsizetype(0) << FontBlockEnd << true << tooShort(0);
     QTest::newRow("no target, source removed") << qsizetype(-1) << qsizetype(-1) << false << noFile;
-    QTest::newRow("no target, source too short now") << qsizetype(-1) << FontBlockEnd - 1 << false
-                                                     << noRoom(FontBlockEnd - 1);
+    QTest::newRow("no target, source too short now")
+        << qsizetype(-1) << FontBlockEnd - 1 << false << noRoom(FontBlockEnd - 1);
 }
 
 void TestFirmware::saveRefused()
@@ -244,10 +247,11 @@ void TestFirmware::saveRefused()
         io::saveFirmware(target, decoded(fixtures::glyphFirmware(Seed)), source);
         QFAIL("the save was not refused");
     } catch (const Error &e) {
-        const QString action =
-            namesTarget ? QStringLiteral("Не удалось записать файл") : QStringLiteral("Не удалось открыть файл");
-        QCOMPARE(e.message(), QStringLiteral("%1 %2: %3")
-                                  .arg(action, QDir::toNativeSeparators(namesTarget ? target : source), reason));
+        const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
+                                           : QStringLiteral("Не удалось открыть файл");
+        QCOMPARE(e.message(),
+                 QStringLiteral("%1 %2: %3")
+                     .arg(action, QDir::toNativeSeparators(namesTarget ? target : source), reason));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
     if (targetSize >= 0)
@@ -280,7 +284,8 @@ void TestFirmware::patchInput()
     const QByteArray source = fixtures::glyphFirmware(Seed);
     QVERIFY(writeFile(sourcePath, source));
     if (target >= 0)
-        QVERIFY(writeFile(targetPath, fixtures::unlikeFirmwareImage(target)));  // unlike the source in every byte
+        QVERIFY(
+            writeFile(targetPath, fixtures::unlikeFirmwareImage(target))); // unlike the source in every byte
     const QImage strip = newStrip();
 
     const io::SavedBlock saved = io::writeFontBlock(sourcePath, targetPath, strip);
@@ -333,8 +338,9 @@ void TestFirmware::checkedBeforeRename()
         io::saveFirmware(path, decoded(fixtures::glyphFirmware(Seed + 1)), path);
         QFAIL("a corrupted copy replaced the firmware");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("Не удалось записать файл %1: копия не прошла проверку (%2), файл не заменён")
-                                  .arg(QDir::toNativeSeparators(path), detail));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Не удалось записать файл %1: копия не прошла проверку (%2), файл не заменён")
+                     .arg(QDir::toNativeSeparators(path), detail));
     }
     QVERIFY2(readFile(path) == before, "the firmware changed");
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

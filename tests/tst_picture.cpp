@@ -23,7 +23,10 @@ using fixtures::writeFile;
 
 namespace {
 
-int bmpBitCount(const QByteArray &bmp) { return qFromLittleEndian<quint16>(bmp.constData() + 28); }
+int bmpBitCount(const QByteArray &bmp)
+{
+    return qFromLittleEndian<quint16>(bmp.constData() + 28);
+}
 
 // A strip as an edit leaves it: ink, white, and a colour an import brought in.
 QImage editedStrip()
@@ -64,7 +67,10 @@ QImage picture6x3(const char *rows)
     QImage picture(6, 3, PixelFormat);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
-            picture.setPixel(x, y, rows[y * 6 + x] == 'I' ? Ink : rows[y * 6 + x] == 'g' ? fixtures::Grey : Background);
+            picture.setPixel(x, y,
+                             rows[y * 6 + x] == 'I'   ? Ink
+                             : rows[y * 6 + x] == 'g' ? fixtures::Grey
+                                                      : Background);
     return picture;
 }
 
@@ -167,7 +173,8 @@ void TestPicture::kinds_data()
     for (const fixtures::NamedBmpKind &named : fixtures::everyBmpKind())
         QTest::newRow(named.name) << fixtures::bmpFile(picture, named.kind) << (named.kind.bitCount != 16);
     // And as Qt writes them.
-    QTest::newRow("1-bit by Qt") << fixtures::encodedPicture(picture.convertToFormat(QImage::Format_Mono), "bmp")
+    QTest::newRow("1-bit by Qt") << fixtures::encodedPicture(picture.convertToFormat(QImage::Format_Mono),
+                                                             "bmp")
                                  << true;
     QTest::newRow("8-bit by Qt") << fixtures::encodedPicture(greyIndexed(picture), "bmp") << true;
     QTest::newRow("24-bit by Qt") << fixtures::encodedPicture(picture, "bmp") << true;
@@ -176,7 +183,8 @@ void TestPicture::kinds_data()
     QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < clear.height(); ++y)
         for (int x = 0; x < clear.width(); ++x)
-            clear.setPixel(x, y, isInk(clear.pixel(x, y)) ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, x % 2 == 0 ? 0 : 1));
+            clear.setPixel(
+                x, y, isInk(clear.pixel(x, y)) ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, x % 2 == 0 ? 0 : 1));
     QTest::newRow("PNG, transparent background") << fixtures::encodedPicture(clear, "png") << false;
     fixtures::BmpKind noAlpha{32, fixtures::BmpKind::Bitfields, 108};
     noAlpha.masks = {0xff0000, 0xff00, 0xff, 0xff000000};
@@ -219,8 +227,8 @@ void TestPicture::rleGapsAreBackground_data()
     // Stream rows go bottom-up; palette entry 0 is ink, so a pixel left to
     // entry 0 would show as ink.
     const QByteArray eol("\0\0", 2), eob("\0\1", 2);
-    QTest::newRow("RLE8, lines ended early") << rleBmp(false, QByteArray("\2\1", 2) + eol + QByteArray("\1\0", 2) + eol
-                                                                  + QByteArray("\6\1", 2) + eob)
+    QTest::newRow("RLE8, lines ended early") << rleBmp(
+        false, QByteArray("\2\1", 2) + eol + QByteArray("\1\0", 2) + eol + QByteArray("\6\1", 2) + eob)
                                              << picture6x3("gggggg"
                                                            "I     "
                                                            "gg    ");
@@ -233,11 +241,11 @@ void TestPicture::rleGapsAreBackground_data()
                                               << picture6x3("      "
                                                             "      "
                                                             "III   ");
-    QTest::newRow("RLE4, a jump and pixels one by one")
-        << rleBmp(true, QByteArray("\0\2\1\1", 4) + QByteArray("\0\3\1\0", 4) + eol + QByteArray("\5\1", 2) + eob)
-        << picture6x3("IgIgI "
-                      " IgI  "
-                      "      ");
+    QTest::newRow("RLE4, a jump and pixels one by one") << rleBmp(
+        true, QByteArray("\0\2\1\1", 4) + QByteArray("\0\3\1\0", 4) + eol + QByteArray("\5\1", 2) + eob)
+                                                        << picture6x3("IgIgI "
+                                                                      " IgI  "
+                                                                      "      ");
 }
 
 void TestPicture::rleGapsAreBackground()
@@ -282,10 +290,13 @@ void TestPicture::refused()
     QVERIFY(writeFile(path, bytes));
     try {
         const QImage accepted = io::loadPicture(path);
-        QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2").arg(accepted.width()).arg(accepted.height())));
+        QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2")
+                             .arg(accepted.width())
+                             .arg(accepted.height())));
     } catch (const Error &error) {
         const QString &message = error.message();
-        QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ") + QDir::toNativeSeparators(path)),
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ")
+                                    + QDir::toNativeSeparators(path)),
                  qPrintable(message));
         QVERIFY2(message.contains(reason), qPrintable(message));
     }
@@ -310,7 +321,8 @@ void TestPicture::everyCutRefused()
     for (qsizetype length = 0; length < whole.size(); ++length) {
         try {
             io::decodePicture(whole.first(length), QStringLiteral("cut"));
-            QFAIL(qPrintable(QStringLiteral("cut at %1 of %2 bytes was accepted").arg(length).arg(whole.size())));
+            QFAIL(qPrintable(
+                QStringLiteral("cut at %1 of %2 bytes was accepted").arg(length).arg(whole.size())));
         } catch (const Error &) {
         }
     }

@@ -201,9 +201,10 @@ T *TestTools::find(const char *name)
         return found;
     // This test fails, the others go on; the stand-in only keeps the rest of
     // this one from dereferencing nothing.
-    QTest::qFail(qPrintable(QStringLiteral("no %1 %2").arg(QString::fromLatin1(T::staticMetaObject.className()),
-                                                            QString::fromLatin1(name))),
-                 __FILE__, __LINE__);
+    QTest::qFail(
+        qPrintable(QStringLiteral("no %1 %2")
+                       .arg(QString::fromLatin1(T::staticMetaObject.className()), QString::fromLatin1(name))),
+        __FILE__, __LINE__);
     auto *standIn = new T;
     mStandIns.emplace_back(standIn);
     return standIn;
@@ -411,7 +412,8 @@ void TestTools::digitsInOwnCells()
         QCOMPARE(cell.copy(box), alone.copy(aloneBox));
         // Centred across its cell, to the pixel that an odd width leaves over.
         const int left = box.left(), right = CellWidth - 1 - box.right();
-        QVERIFY2(std::abs(left - right) <= 1, qPrintable(digit + QStringLiteral(": %1 | %2").arg(left).arg(right)));
+        QVERIFY2(std::abs(left - right) <= 1,
+                 qPrintable(digit + QStringLiteral(": %1 | %2").arg(left).arg(right)));
         // On the baseline of the others.
         const int ownBaseline = box.bottom() - (aloneBox.bottom() - 100);
         if (!baseline)
@@ -591,8 +593,10 @@ void TestTools::exportNames_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("alreadyThere");
     QTest::newRow("no suffix") << QStringLiteral("glyphs") << QStringLiteral("glyphs.bmp") << false;
-    QTest::newRow("upper-case suffix") << QStringLiteral("glyphs.BMP") << QStringLiteral("glyphs.BMP") << false;
-    QTest::newRow("other suffix") << QStringLiteral("glyphs.png") << QStringLiteral("glyphs.png.bmp") << false;
+    QTest::newRow("upper-case suffix")
+        << QStringLiteral("glyphs.BMP") << QStringLiteral("glyphs.BMP") << false;
+    QTest::newRow("other suffix") << QStringLiteral("glyphs.png") << QStringLiteral("glyphs.png.bmp")
+                                  << false;
     QTest::newRow("replaces the file") << QStringLiteral("glyphs") << QStringLiteral("glyphs.bmp") << true;
 }
 
@@ -670,7 +674,8 @@ void TestTools::importRefused()
     const QString error = shown.isEmpty() ? QString()
                                           : shown.constLast().title + u'|' + shown.constLast().text;
 
-    QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path), qPrintable(error));
+    QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path),
+             qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(mForm->strip(), strip);
     QCOMPARE(mForm->scratch(), scratch);

@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <QAction>
-#include <QWheelEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -131,8 +131,7 @@ void TestUnit1::window()
     // stands in for the designed one.
     mForm->Enable();
     auto *readout = child<QLabel>(u"spPanel1"_s);
-    QVERIFY(readout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s)
-            <= readout->contentsRect().width());
+    QVERIFY(readout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s) <= readout->contentsRect().width());
     QVERIFY(!sp->isSizeGripEnabled());
 
     auto *scroll = child<QScrollBar>(u"Scroll"_s);
@@ -224,18 +223,18 @@ void TestUnit1::dialogs()
         QCOMPARE(files->findChild<QLabel *>(u"preview"_s) != nullptr, preview);
     };
     modal::run(action(command), {modal::as<QFileDialog>([&](QFileDialog *files) {
-                   first = files;
-                   look(files);
-                   modal::chooseFile(chosen)(files);
-               })});
+        first = files;
+        look(files);
+        modal::chooseFile(chosen)(files);
+    })});
     QVERIFY(!first);
     QString folder, name;
     modal::run(action(command), {modal::as<QFileDialog>([&](QFileDialog *files) {
-                   look(files);
-                   folder = files->directory().absolutePath();
-                   name = files->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
-                   files->reject();
-               })});
+        look(files);
+        folder = files->directory().absolutePath();
+        name = files->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+        files->reject();
+    })});
     QCOMPARE(folder, QDir(dir.path()).absolutePath());
     QCOMPARE(name, QFileInfo(chosen).fileName());
 }
@@ -362,9 +361,8 @@ void TestUnit1::menus_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("N1") << u"Файл"_s << QStringList{u"N4"_s, u"N5"_s, u"N6"_s, u"N7"_s, u"N8"_s};
-    QTest::newRow("N2") << u"Правка"_s
-                        << QStringList{u"imp2"_s, u"exp2"_s, u"N11"_s, u"brach"_s, u"Rehot"_s,
-                                       u"clearall"_s, u"N15"_s, u"font2"_s};
+    QTest::newRow("N2") << u"Правка"_s << QStringList{u"imp2"_s,  u"exp2"_s,     u"N11"_s, u"brach"_s,
+                                                      u"Rehot"_s, u"clearall"_s, u"N15"_s, u"font2"_s};
     QTest::newRow("N3") << u"Помощь"_s << QStringList{u"N9"_s, u"N10"_s};
 }
 
@@ -422,7 +420,9 @@ void TestUnit1::twins()
     // Nothing lies over the button where a user clicks it.
     const QPoint middle = button->mapTo(mForm, button->rect().center());
     QWidget *hit = mForm->childAt(middle);
-    QVERIFY2(hit == button, hit ? qPrintable(QString::fromLatin1(hit->metaObject()->className()) + u" "_s + hit->objectName()) : "nothing");
+    QVERIFY2(hit == button, hit ? qPrintable(QString::fromLatin1(hit->metaObject()->className()) + u" "_s
+                                             + hit->objectName())
+                                : "nothing");
     QSignalSpy triggered(shared, &QAction::triggered);
     {
         modal::Script turnDown({}, modal::Script::Others::TurnedDown);
@@ -455,9 +455,9 @@ void TestUnit1::toolbarOrder()
         }
         return true;
     };
-    QVERIFY(inOrder({u"ToolButton1"_s, u"savT"_s, u"ToolButton3"_s, u"imp1"_s, u"exp1"_s,
-                     u"ToolButton8"_s, u"font1"_s},
-                    true));
+    QVERIFY(inOrder(
+        {u"ToolButton1"_s, u"savT"_s, u"ToolButton3"_s, u"imp1"_s, u"exp1"_s, u"ToolButton8"_s, u"font1"_s},
+        true));
     QVERIFY(inOrder({u"t1"_s, u"t2"_s, u"ToolButton5"_s, u"ToolButton6"_s}, false));
     QCOMPARE(child(u"ToolButton3"_s)->width(), 8);
     QCOMPARE(child(u"ToolButton8"_s)->width(), 8);

@@ -41,7 +41,10 @@ private slots:
 
 private:
     template <typename T = QWidget>
-    T *child(const QString &name) const { return mAbout->findChild<T *>(name); }
+    T *child(const QString &name) const
+    {
+        return mAbout->findChild<T *>(name);
+    }
 
     TForm1 *mForm = nullptr;
     TForm3 *mAbout = nullptr;

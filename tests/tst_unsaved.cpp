@@ -104,7 +104,6 @@ private slots:
     void drop();
     void openLater();
 
-
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
     QAction *action(const char *name) const
@@ -173,11 +172,15 @@ void TestUnsaved::unsavedQuestion_data()
     QTest::addColumn<WayOut>("way");
     QTest::addColumn<Reply>("reply");
 
-    const std::pair<WayOut, const char *> ways[] = {
-        {WayOut::CloseBox, "close box"}, {WayOut::Exit, "Выход"}, {WayOut::CtrlQ, "Ctrl+Q"},
-        {WayOut::Open, "Open"},          {WayOut::Drop, "drop"}};
-    const std::pair<Reply, const char *> replies[] = {
-        {Reply::Yes, "Да"}, {Reply::No, "Нет"}, {Reply::Cancel, "Отмена"}, {Reply::SaveFails, "Да, save fails"}};
+    const std::pair<WayOut, const char *> ways[] = {{WayOut::CloseBox, "close box"},
+                                                    {WayOut::Exit, "Выход"},
+                                                    {WayOut::CtrlQ, "Ctrl+Q"},
+                                                    {WayOut::Open, "Open"},
+                                                    {WayOut::Drop, "drop"}};
+    const std::pair<Reply, const char *> replies[] = {{Reply::Yes, "Да"},
+                                                      {Reply::No, "Нет"},
+                                                      {Reply::Cancel, "Отмена"},
+                                                      {Reply::SaveFails, "Да, save fails"}};
     for (const auto &[way, wayName] : ways)
         for (const auto &[reply, replyName] : replies)
             QTest::addRow("%s, %s", wayName, replyName) << way << reply;
@@ -272,8 +275,7 @@ void TestUnsaved::unsavedQuestion()
         QCOMPARE(mWindow->currentFile(), fileA);
         QCOMPARE(mWindow->strip(), edited);
     }
-    QCOMPARE(mWindow->windowTitle(),
-             reply == Reply::Yes ? QDir::toNativeSeparators(fileA) : AppCaption);
+    QCOMPARE(mWindow->windowTitle(), reply == Reply::Yes ? QDir::toNativeSeparators(fileA) : AppCaption);
 }
 
 // Only a change Save would write is asked about: the glyph bytes, not pixels.
@@ -342,7 +344,8 @@ void TestUnsaved::drop_data()
     QTest::newRow("picture, upper case") << QStringList{u"GLYPHS.BMP"_s} << true << Dropped::Imported;
     QTest::newRow("picture with nothing open") << QStringList{u"glyphs.bmp"_s} << false << Dropped::Refused;
     QTest::newRow("two files") << QStringList{u"fw.bin"_s, u"fw.img"_s} << true << Dropped::Refused;
-    QTest::newRow("not a local file") << QStringList{u"https://example.org/fw.bin"_s} << true << Dropped::Refused;
+    QTest::newRow("not a local file")
+        << QStringList{u"https://example.org/fw.bin"_s} << true << Dropped::Refused;
 }
 
 void TestUnsaved::drop()

@@ -109,7 +109,10 @@ void print(std::FILE *stream, const QString &text)
     std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stream);
 }
 
-QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 // The picture's top-left 180 x 32, as the editor's import takes it; where the
 // picture is smaller the strip stays background.
@@ -165,8 +168,7 @@ void import(const QStringList &files, const QString &output)
     const QString glyphs = changes.digits.isEmpty()
                                ? u"глифы не изменились"_s
                                : u"изменены глифы цифр %1"_s.arg(digitList(changes.digits));
-    print(stdout, u"Записан и проверен файл %1: %2; изменено байт: %3\n"_s
-                      .arg(native(target), glyphs)
+    print(stdout, u"Записан и проверен файл %1: %2; изменено байт: %3\n"_s.arg(native(target), glyphs)
                       .arg(changes.bytes));
 }
 
@@ -191,6 +193,7 @@ struct Command
 
 std::span<const Command> commands()
 {
+    // clang-format off: one row a command, wrapped where the row reads best
     static const Command table[] = {
         {u"show"_s, {u"ПРОШИВКА"_s}, false, false,
          u"вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон"_s, show},
@@ -205,6 +208,7 @@ std::span<const Command> commands()
         {u"sample"_s, {u"ВЫХОД"_s}, false, true,
          u"создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле"_s, sample},
     };
+    // clang-format on
     return table;
 }
 
@@ -261,8 +265,9 @@ void checkRepresentable(const QList<QByteArray> &raw)
 {
     for (const QByteArray &argument : raw) {
         if (QFile::encodeName(QFile::decodeName(argument)) != argument) {
-            throw UsageError{u"аргумент «%1» не в кодировке системы (UTF-8): имя файла нельзя передать, не изменив его"_s
-                                 .arg(QFile::decodeName(argument))};
+            throw UsageError{
+                u"аргумент «%1» не в кодировке системы (UTF-8): имя файла нельзя передать, не изменив его"_s
+                    .arg(QFile::decodeName(argument))};
         }
     }
 }
@@ -292,7 +297,8 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
                                     u"заменив его, если он есть."_s,
                                     u"ВЫХОД"_s);
     parser.addOption(output);
-    parser.addOption({u"verbose"_s, u"Выводить в stderr и сообщения Qt и библиотек, а не одну строку об ошибке."_s});
+    parser.addOption(
+        {u"verbose"_s, u"Выводить в stderr и сообщения Qt и библиотек, а не одну строку об ошибке."_s});
     parser.addPositionalArgument(u"команда"_s, u"show, export, import или sample, с её файлами."_s,
                                  u"команда файлы..."_s);
 
@@ -351,7 +357,8 @@ int run(const QStringList &arguments, const QList<QByteArray> &rawArguments)
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const QString reason = qt_error_string(errno);
         if (wroteFile) {
-            print(gErrors, u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
+            print(gErrors,
+                  u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
             return ExitNotReported;
         }
         print(gErrors, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, reason));

@@ -25,10 +25,12 @@ std::optional<Error> shortImageError(qsizetype size, const QString &path)
 {
     if (size >= FontBlockEnd)
         return std::nullopt;
-    const QString reason = QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2")
-                               .arg(size)
-                               .arg(FontBlockEnd);
-    return path.isEmpty() ? Error(reason) : Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
+    const QString reason =
+        QStringLiteral("файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2")
+            .arg(size)
+            .arg(FontBlockEnd);
+    return path.isEmpty() ? Error(reason)
+                          : Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
 }
 
 std::optional<Error> unpatchableImageError(qsizetype size, const QString &path)
@@ -38,7 +40,8 @@ std::optional<Error> unpatchableImageError(qsizetype size, const QString &path)
     const QString reason = QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта %2")
                                .arg(size)
                                .arg(FontBlockOffset);
-    return path.isEmpty() ? Error(reason) : Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
+    return path.isEmpty() ? Error(reason)
+                          : Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
 }
 
 void DecodeFontBlock(QByteArrayView image, QImage &strip)

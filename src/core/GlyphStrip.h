@@ -28,7 +28,10 @@ inline constexpr QRgb Background = qRgb(255, 255, 255);
 inline constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
 // Only pure black is ink; every other colour reads as background.
-constexpr bool isInk(QRgb pixel) noexcept { return (pixel & 0x00ffffffu) == 0; }
+constexpr bool isInk(QRgb pixel) noexcept
+{
+    return (pixel & 0x00ffffffu) == 0;
+}
 
 QImage newStrip();    // 180 x 32, all background
 QImage newScratch();  // 640 x 64, all background

@@ -41,10 +41,7 @@ public:
         return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
     }
 
-    static QString dateText(const QDateTime &when)
-    {
-        return QLocale().toString(when, QLocale::ShortFormat);
-    }
+    static QString dateText(const QDateTime &when) { return QLocale().toString(when, QLocale::ShortFormat); }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -82,7 +79,8 @@ void makeRoom(QFileDialog *dialog)
         };
         fit(LocalFileDetails::Size, LocalFileDetails::sizeText(qint64(1023) << 30));
         fit(LocalFileDetails::Type, u"Текстовый документ"_s);
-        fit(LocalFileDetails::Modified, LocalFileDetails::dateText(QDateTime(QDate(2028, 12, 28), QTime(23, 58))));
+        fit(LocalFileDetails::Modified,
+            LocalFileDetails::dateText(QDateTime(QDate(2028, 12, 28), QTime(23, 58))));
         // The names take what is left, instead of pushing the dates out of view.
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
@@ -150,8 +148,7 @@ void addPreview(QFileDialog *dialog)
 FileChooser::FileChooser(QWidget *owner, const QString &name, const QString &title, const QString &filter,
                          QFileDialog::AcceptMode mode, bool preview)
     : mOwner(owner), mName(name), mTitle(title), mFilter(filter), mMode(mode), mPreview(preview)
-{
-}
+{}
 
 QFileDialog *FileChooser::make() const
 {

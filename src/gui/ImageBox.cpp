@@ -2,13 +2,12 @@
 
 #include <QMetaMethod>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace mirolan::gui {
 
-ImageBox::ImageBox(const QImage *image, QWidget *parent)
-    : QWidget(parent), mImage(image)
+ImageBox::ImageBox(const QImage *image, QWidget *parent) : QWidget(parent), mImage(image)
 {
     // The image covers the whole box; nothing behind it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);

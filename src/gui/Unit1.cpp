@@ -94,9 +94,8 @@ TForm1::TForm1(QWidget *parent)
       sd(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptSave, false),
       odBMP(this, u"odBMP"_s, u"Импорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptOpen, true),
       SDBMP(this, u"SDBMP"_s, u"Экспорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptSave, true),
-      fd([this] { return new FontDialog(this); }),
-      mStrip(mirolan::newStrip()), mScratch(mirolan::newScratch()),
-      mHistory(new QUndoStack(this))
+      fd([this] { return new FontDialog(this); }), mStrip(mirolan::newStrip()),
+      mScratch(mirolan::newScratch()), mHistory(new QUndoStack(this))
 {
     setObjectName(u"Form1"_s);
     mHistory->setObjectName(u"history"_s);
@@ -159,8 +158,8 @@ void TForm1::createComponents()
     OrFont = component<ImageBox>(Ed, u"OrFont"_s, {1, 5, 180, 32}, &mStrip);
 
     // The scratch image lives below the visible part of Ed and is never seen.
-    fontimag = component<ImageBox>(Ed, u"fontimag"_s, {4, 224, mScratch.width(), mScratch.height()},
-                                   &mScratch);
+    fontimag =
+        component<ImageBox>(Ed, u"fontimag"_s, {4, 224, mScratch.width(), mScratch.height()}, &mScratch);
     fontimag->hide();
 
     Panel1 = component<QWidget>(Ed, u"Panel1"_s, {1, 56, 276, 161});
@@ -168,11 +167,9 @@ void TForm1::createComponents()
     PS = component<QFrame>(Panel1, u"PS"_s, {0, 0, 724, 132});
     PS->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight},
-                               &mZoom);
+    Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight}, &mZoom);
     Zoom->setMouseTracking(true);
-    connect(Zoom, &ImageBox::mouseMoved, this,
-            [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
+    connect(Zoom, &ImageBox::mouseMoved, this, [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
     connect(Zoom, &ImageBox::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
         guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
     });
@@ -186,7 +183,8 @@ void TForm1::createComponents()
     driv = component<QWidget>(Ed, u"driv"_s, {196, 0, 78, 52});
     driv->hide();
 
-    struct Nudge {
+    struct Nudge
+    {
         QToolButton *TForm1::*button;
         QString name;
         QRect geometry;
@@ -194,14 +192,10 @@ void TForm1::createComponents()
         void (TForm1::*handler)();
     };
     const Nudge nudges[] = {
-        {&TForm1::Yup, u"Yup"_s, {26, 0, 26, 26}, u"Сдвинуть цифры вверх"_s,
-         &TForm1::YupClick},
-        {&TForm1::Ydown, u"Ydown"_s, {26, 26, 26, 26}, u"Сдвинуть цифры вниз"_s,
-         &TForm1::YdownClick},
-        {&TForm1::Xrigt, u"Xrigt"_s, {52, 13, 26, 26}, u"Сдвинуть цифры вправо"_s,
-         &TForm1::XrigtClick},
-        {&TForm1::Xlift, u"Xlift"_s, {0, 13, 26, 26}, u"Сдвинуть цифры влево"_s,
-         &TForm1::XliftClick},
+        {&TForm1::Yup, u"Yup"_s, {26, 0, 26, 26}, u"Сдвинуть цифры вверх"_s, &TForm1::YupClick},
+        {&TForm1::Ydown, u"Ydown"_s, {26, 26, 26, 26}, u"Сдвинуть цифры вниз"_s, &TForm1::YdownClick},
+        {&TForm1::Xrigt, u"Xrigt"_s, {52, 13, 26, 26}, u"Сдвинуть цифры вправо"_s, &TForm1::XrigtClick},
+        {&TForm1::Xlift, u"Xlift"_s, {0, 13, 26, 26}, u"Сдвинуть цифры влево"_s, &TForm1::XliftClick},
     };
     for (const Nudge &nudge : nudges) {
         auto *button = component<QToolButton>(driv, nudge.name, nudge.geometry);
@@ -215,7 +209,8 @@ void TForm1::createComponents()
 
 void TForm1::createActions()
 {
-    struct Command {
+    struct Command
+    {
         QAction *TForm1::*action;
         QString name;
         QString caption;
@@ -226,6 +221,7 @@ void TForm1::createActions()
         QString hint;   // tooltip of the toolbar twin
         void (TForm1::*handler)();
     };
+    // clang-format off: one row a command, wrapped where the row reads best
     const Command commands[] = {
         {&TForm1::N4, u"N4"_s, u"Открыть"_s, {Qt::CTRL | Qt::Key_O}, 0, true, false,
          u"Открыть"_s, &TForm1::N4Click},
@@ -256,6 +252,7 @@ void TForm1::createActions()
          {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}, -1, false, false, {},
          &TForm1::redoClick},
     };
+    // clang-format on
     for (const Command &command : commands) {
         auto *action = new QAction(picture(command.picture), command.caption, this);
         action->setObjectName(command.name);
@@ -407,8 +404,7 @@ void TForm1::ZoomMouseWheel(QPoint angleDelta)
     // starts afresh, so the view follows it at once. A sideways turn counts
     // where the wheel or pad turns more sideways than up and down.
     constexpr int Notch = 120;
-    const int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x()
-                                                                             : angleDelta.y();
+    const int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
     if (delta == 0)
         return;
     if ((delta > 0) != (mWheelRest > 0))

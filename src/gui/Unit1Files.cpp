@@ -55,15 +55,12 @@ void TForm1::openLater(const QString &name)
 {
     // Not inside the event that asked for it: a drop's source waits until the
     // drop returns, and a question or an error box must not hold it up.
-    QMetaObject::invokeMethod(
-        this,
-        [this, name] {
-            guarded([&] {
-                if (saveChangesFirst())
-                    FindTextBMP(name);
-            });
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, name] {
+        guarded([&] {
+            if (saveChangesFirst())
+                FindTextBMP(name);
+        });
+    }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -107,8 +104,8 @@ void TForm1::dropEvent(QDropEvent *event)
         openLater(name);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, name] { guarded([&] { importPicture(name); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, name] { guarded([&] { importPicture(name); }); },
+                              Qt::QueuedConnection);
 }
 
 void TForm1::N5Click()

@@ -23,8 +23,7 @@ class StripChange : public QUndoCommand
 public:
     StripChange(TForm1 *form, Document before, Document after)
         : mForm(form), mBefore(std::move(before)), mAfter(std::move(after))
-    {
-    }
+    {}
 
     void undo() override { mForm->restore(mBefore); }
     void redo() override

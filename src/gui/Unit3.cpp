@@ -18,15 +18,14 @@ const QString SiteAddress = QStringLiteral("www.example.org");
 const QString MailAddress = QStringLiteral("info@example.org");
 
 // Eight lines, one a line of the memo.
-const QString Disclaimer = QStringLiteral(
-    "Программа распространяется\n"
-    "«как есть», без каких-либо\n"
-    "гарантий. Перед записью\n"
-    "сохраните копию прошивки.\n"
-    "Автор не отвечает за вред,\n"
-    "причинённый устройству\n"
-    "изменённой прошивкой.\n"
-    "Используйте на свой риск.");
+const QString Disclaimer = QStringLiteral("Программа распространяется\n"
+                                          "«как есть», без каких-либо\n"
+                                          "гарантий. Перед записью\n"
+                                          "сохраните копию прошивки.\n"
+                                          "Автор не отвечает за вред,\n"
+                                          "причинённый устройству\n"
+                                          "изменённой прошивкой.\n"
+                                          "Используйте на свой риск.");
 
 } // namespace
 

@@ -23,9 +23,18 @@ constexpr qint64 V5HeaderSize = 124;
 
 constexpr quint32 BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3;
 
-quint16 u16(QByteArrayView file, qint64 at) { return qFromLittleEndian<quint16>(file.data() + at); }
-quint32 u32(QByteArrayView file, qint64 at) { return qFromLittleEndian<quint32>(file.data() + at); }
-qint32 i32(QByteArrayView file, qint64 at) { return qFromLittleEndian<qint32>(file.data() + at); }
+quint16 u16(QByteArrayView file, qint64 at)
+{
+    return qFromLittleEndian<quint16>(file.data() + at);
+}
+quint32 u32(QByteArrayView file, qint64 at)
+{
+    return qFromLittleEndian<quint32>(file.data() + at);
+}
+qint32 i32(QByteArrayView file, qint64 at)
+{
+    return qFromLittleEndian<qint32>(file.data() + at);
+}
 
 QString cutReason(qint64 declared, qint64 actual)
 {
@@ -142,7 +151,8 @@ BmpLayout readBmpHeaders(QByteArrayView file, const QString &path)
         }
         checkMasks(file, FileHeaderSize + InfoHeaderSize, infoSize >= V4HeaderSize, bits, path);
     } else if (compression != BiRgb) {
-        throw pictureError(path, u"сжатие BMP %1 при %2 битах на точку не поддерживается"_s.arg(compression).arg(bits));
+        throw pictureError(
+            path, u"сжатие BMP %1 при %2 битах на точку не поддерживается"_s.arg(compression).arg(bits));
     }
     if (layout.topDown && layout.coding != BmpLayout::Coding::Plain)
         throw pictureError(path, u"сжатый рисунок BMP записан сверху вниз, так его хранить нельзя"_s);
@@ -162,16 +172,18 @@ void checkBmpExtent(QByteArrayView file, const BmpLayout &layout, const QString 
     const qint64 paletteEnd = layout.headersEnd + qint64(layout.paletteSize) * (layout.os2 ? 3 : 4);
     if (layout.pixelsAt < paletteEnd) {
         if (layout.paletteSize > 0 && layout.pixelsAt >= layout.headersEnd) {
-            throw pictureError(path, u"палитра BMP в %1 цветов не помещается между заголовком и точками"_s
-                                         .arg(layout.paletteSize));
+            throw pictureError(path,
+                               u"палитра BMP в %1 цветов не помещается между заголовком и точками"_s.arg(
+                                   layout.paletteSize));
         }
-        throw pictureError(path, u"точки рисунка BMP начинаются внутри его заголовка (смещение %1)"_s
-                                     .arg(layout.pixelsAt));
+        throw pictureError(
+            path, u"точки рисунка BMP начинаются внутри его заголовка (смещение %1)"_s.arg(layout.pixelsAt));
     }
     if (layout.pixelsAt > length) {
-        throw pictureError(path, u"файл обрезан: точки рисунка по заголовку начинаются с байта %1, а в файле %2 байт"_s
-                                     .arg(layout.pixelsAt)
-                                     .arg(length));
+        throw pictureError(
+            path, u"файл обрезан: точки рисунка по заголовку начинаются с байта %1, а в файле %2 байт"_s
+                      .arg(layout.pixelsAt)
+                      .arg(length));
     }
     if (layout.coding != BmpLayout::Coding::Plain)
         return;  // the stream is checked as it is decoded
@@ -207,11 +219,13 @@ QImage decodeRleBmp(QByteArrayView file, const BmpLayout &layout, const QString 
         return pictureError(path, u"файл обрезан: поток точек BMP кончился раньше отметки конца рисунка"_s);
     };
     const auto outside = [&] {
-        return pictureError(path, u"поток точек BMP выходит за пределы рисунка %1 × %2"_s.arg(width).arg(height));
+        return pictureError(path,
+                            u"поток точек BMP выходит за пределы рисунка %1 × %2"_s.arg(width).arg(height));
     };
     const auto colour = [&](int index) {
         if (index >= palette.size())
-            throw pictureError(path, u"у точки рисунка BMP цвет %1 вне палитры из %2"_s.arg(index).arg(palette.size()));
+            throw pictureError(
+                path, u"у точки рисунка BMP цвет %1 вне палитры из %2"_s.arg(index).arg(palette.size()));
         return palette[index];
     };
 

@@ -70,13 +70,14 @@ void startWriteback(int fd, qint64 offset, qint64 length)
 class Copier
 {
 public:
-    Copier(const PatchedCopy &job, int out) : mJob(job), mIn(job.input ? job.input->handle() : -1), mOut(out) {}
+    Copier(const PatchedCopy &job, int out) : mJob(job), mIn(job.input ? job.input->handle() : -1), mOut(out)
+    {}
 
     void copy()
     {
         if (mJob.length == 0)
             return;
-        struct stat status {};
+        struct stat status{};
         if (::fstat(mIn, &status) != 0)
             throw readError(mJob.input->fileName(), systemReason(errno));
         if (status.st_size < mJob.length)
@@ -129,7 +130,7 @@ private:
             return false;  // a test's disk that fills up: make the copy write
         if (::ioctl(mOut, FICLONE, mIn) != 0)
             return false;
-        struct stat status {};
+        struct stat status{};
         if (::fstat(mOut, &status) != 0)
             throw writeError(mJob.target, systemReason(errno));
         if (status.st_size < mJob.length)
@@ -246,14 +247,14 @@ std::vector<std::pair<QByteArray, QByteArray>> attributesOf(int fd)
 std::optional<Identity> identityOf(const PatchedCopy &job)
 {
     const QByteArray local = QFile::encodeName(job.target);
-    struct stat status {};
+    struct stat status{};
     if (::stat(local.constData(), &status) != 0)
         return std::nullopt;
     Identity identity{status.st_mode & 07777, status.st_uid, status.st_gid, {}};
     // Read through a descriptor: the one already open where the input is the
     // target, else one of its own; a file this process may not read keeps
     // only what stat tells.
-    struct stat inputStatus {};
+    struct stat inputStatus{};
     if (job.input && ::fstat(job.input->handle(), &inputStatus) == 0 && inputStatus.st_dev == status.st_dev
         && inputStatus.st_ino == status.st_ino) {
         identity.attributes = attributesOf(job.input->handle());
@@ -321,7 +322,7 @@ void replaceFast(const PatchedCopy &job)
             throw writeError(job.target, systemReason(errno));
 
         faults::beforeCheck(out.get());
-        struct stat status {};
+        struct stat status{};
         if (::fstat(out.get(), &status) != 0)
             throw writeError(job.target, systemReason(errno));
         QByteArray readBack(job.patch.size(), Qt::Uninitialized);

@@ -127,8 +127,10 @@ void replacePortable(const PatchedCopy &job)
     const bool existed = old.exists();
     // The owner's, group's and others' bits alone: Qt's "user" bits tell
     // what this process may do, and would set the owner's.
-    constexpr QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    const QFileDevice::Permissions permissions = existed ? old.permissions() & ~userBits : newFilePermissions();
+    constexpr QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                  | QFileDevice::ExeUser;
+    const QFileDevice::Permissions permissions = existed ? old.permissions() & ~userBits
+                                                         : newFilePermissions();
 
     QTemporaryFile out(temporaryPattern(job.target));
     if (!out.open())

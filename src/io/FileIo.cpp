@@ -119,7 +119,7 @@ int openRegular(const QString &path, qint64 &size)
 {
     const QByteArray local = QFile::encodeName(path);
     const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat status {};
+    struct stat status{};
     if (fd < 0) {
         // A socket cannot be opened at all; it is still no regular file.
         const int code = errno;
@@ -171,7 +171,8 @@ FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
     piece.bytes = QByteArray(std::clamp<qint64>(piece.size - offset, 0, length), Qt::Uninitialized);
     qint64 done = 0;
     while (done < piece.bytes.size()) {
-        const ssize_t got = ::pread(fd, piece.bytes.data() + done, size_t(piece.bytes.size() - done), off_t(offset + done));
+        const ssize_t got =
+            ::pread(fd, piece.bytes.data() + done, size_t(piece.bytes.size() - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

@@ -31,10 +31,11 @@ std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBac
         const auto *got = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
         for (int x = 0; x < StripWidth; ++x) {
             if (isInk(want[x]) != isInk(got[x])) {
-                return copyCheckFailed(target, QStringLiteral("глиф цифры %1 расходится с картинкой в точке X:%2;Y:%3")
-                                                   .arg(x / CellWidth)
-                                                   .arg(x + 1)
-                                                   .arg(y + 1));
+                return copyCheckFailed(
+                    target, QStringLiteral("глиф цифры %1 расходится с картинкой в точке X:%2;Y:%3")
+                                .arg(x / CellWidth)
+                                .arg(x + 1)
+                                .arg(y + 1));
             }
         }
     }
@@ -73,8 +74,8 @@ SavedBlock writeFontBlock(const QString &from, const QString &target, const QIma
 {
     const std::unique_ptr<QFile> input = openRegularFile(from);
     const qint64 length = input->size();
-    if (std::optional<Error> refusal =
-            from == target ? unpatchableImageError(length, target) : shortImageError(length, from))
+    if (std::optional<Error> refusal = from == target ? unpatchableImageError(length, target)
+                                                      : shortImageError(length, from))
         throw std::move(*refusal);
 
     SavedBlock saved{readAt(*input, FontBlockOffset, BlockLength), EncodeFontBlock(strip)};

@@ -32,10 +32,10 @@ std::optional<Error> oversizeError(QSize size, const QString &path)
     const qint64 pixels = qint64(size.width()) * size.height();
     if (pixels <= limitMb * 1024 * 1024 / 4)
         return std::nullopt;
-    return pictureError(path, u"рисунок %1 × %2 точек слишком велик, в памяти он занял бы больше %3 МБ"_s
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(limitMb));
+    return pictureError(
+        path, u"рисунок %1 × %2 точек слишком велик, в памяти он занял бы больше %3 МБ"_s.arg(size.width())
+                  .arg(size.height())
+                  .arg(limitMb));
 }
 
 // A picture with a palette whose pixels name an entry past its end: Qt makes
@@ -48,11 +48,9 @@ std::optional<Error> strayIndexError(const QImage &picture, const QString &path)
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             if (const int index = picture.pixelIndex(x, y); index >= colors) {
-                return pictureError(path, u"у точки (%1, %2) цвет %3 вне палитры из %4"_s
-                                              .arg(x)
-                                              .arg(y)
-                                              .arg(index)
-                                              .arg(colors));
+                return pictureError(
+                    path,
+                    u"у точки (%1, %2) цвет %3 вне палитры из %4"_s.arg(x).arg(y).arg(index).arg(colors));
             }
         }
     }
@@ -193,7 +191,9 @@ void onBackground(const QImage &picture, QImage &converted)
     }
     if (!anyCovered)
         return;
-    const auto over = [](int colour, int alpha) { return (colour * alpha + 255 * (255 - alpha) + 127) / 255; };
+    const auto over = [](int colour, int alpha) {
+        return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
+    };
     for (int y = 0; y < straight.height(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(straight.constScanLine(y));
         auto *to = reinterpret_cast<QRgb *>(converted.scanLine(y));

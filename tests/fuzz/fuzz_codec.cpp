@@ -19,8 +19,14 @@ namespace {
 
 // Byte 18p + c of record k holds column c of page p, bit n the pixel in row
 // 8p + n of glyph k's cell.
-qsizetype byteOf(int x, int y) { return (x / CellWidth) * GlyphStride + (y / PageRows) * CellWidth + x % CellWidth; }
-int bitOf(int y) { return 1 << (y % PageRows); }
+qsizetype byteOf(int x, int y)
+{
+    return (x / CellWidth) * GlyphStride + (y / PageRows) * CellWidth + x % CellWidth;
+}
+int bitOf(int y)
+{
+    return 1 << (y % PageRows);
+}
 
 } // namespace
 
@@ -32,7 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    QByteArray block(reinterpret_cast<const char *>(data), qsizetype(std::min<std::size_t>(size, BlockLength)));
+    QByteArray block(reinterpret_cast<const char *>(data),
+                     qsizetype(std::min<std::size_t>(size, BlockLength)));
     block.resize(BlockLength, '\0');
 
     QImage strip = newStrip();
@@ -46,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // Paint: three bytes a pixel, x, y and which of a few colours.
-    static const QRgb colours[] = {Ink, Background, qRgb(0, 0, 1), qRgb(1, 0, 0), qRgb(0, 1, 0), 0x00000000u,
-                                   0xff000000u, qRgb(128, 128, 128)};
+    static const QRgb colours[] = {Ink,           Background,  qRgb(0, 0, 1), qRgb(1, 0, 0),
+                                   qRgb(0, 1, 0), 0x00000000u, 0xff000000u,   qRgb(128, 128, 128)};
     for (std::size_t at = BlockLength; at + 3 <= size; at += 3)
         strip.setPixel(data[at] % StripWidth, data[at + 1] % StripHeight, colours[data[at + 2] % 8]);
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::startQt();
     // Sparse files of 9 MB on a file system in memory where there is one.
-    const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString dir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                  : QDir::tempPath();
     gPath = QStringLiteral("%1/mirolan-fuzz-firmware-%2.bin").arg(dir).arg(::getpid());
     return 0;
 }
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // From 16 bytes before the block to 16 past its end.
     const qint64 length = FontBlockOffset - 16 + (data[0] | data[1] << 8) % (BlockLength + 33);
-    QByteArray block(reinterpret_cast<const char *>(data + 2), qsizetype(std::min<std::size_t>(size - 2, BlockLength)));
+    QByteArray block(reinterpret_cast<const char *>(data + 2),
+                     qsizetype(std::min<std::size_t>(size - 2, BlockLength)));
     block.resize(BlockLength, '\0');
 
     const QByteArray name = QFile::encodeName(gPath);

@@ -52,21 +52,25 @@ int main(int argc, char **argv)
     for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
         if (format == "bmp" || format == "svg" || format == "svgz")
             continue;
-        const QImage image = format == "xbm" || format == "pbm" ? picture.convertToFormat(QImage::Format_Mono) : picture;
+        const QImage image = format == "xbm" || format == "pbm" ? picture.convertToFormat(QImage::Format_Mono)
+                                                                : picture;
         ok &= put(pictures, QStringLiteral("strip.") + QString::fromLatin1(format),
                   fixtures::encodedPicture(image, format.constData()));
     }
 
     // Blocks: the pattern's glyphs, all ink, none.
-    const QByteArray blocks[] = {mirolan::EncodeFontBlock(fixtures::patternPicture(mirolan::StripWidth,
-                                                                                   mirolan::StripHeight)),
-                                 QByteArray(mirolan::BlockLength, char(0xff)), QByteArray(mirolan::BlockLength, '\0')};
+    const QByteArray blocks[] = {
+        mirolan::EncodeFontBlock(fixtures::patternPicture(mirolan::StripWidth, mirolan::StripHeight)),
+        QByteArray(mirolan::BlockLength, char(0xff)), QByteArray(mirolan::BlockLength, '\0')};
     n = 0;
     for (const QByteArray &block : blocks) {
-        ok &= put(root + QStringLiteral("/codec"), QStringLiteral("block-%1").arg(n), block + QByteArray("\x05\x05\x02\x10\x03\x00", 6));
+        ok &= put(root + QStringLiteral("/codec"), QStringLiteral("block-%1").arg(n),
+                  block + QByteArray("\x05\x05\x02\x10\x03\x00", 6));
         // The firmware's length selector: the block's end exactly, and one byte short.
-        ok &= put(root + QStringLiteral("/firmware"), QStringLiteral("whole-%1").arg(n), QByteArray("\x20\x00", 2) + block);
-        ok &= put(root + QStringLiteral("/firmware"), QStringLiteral("short-%1").arg(n), QByteArray("\x1f\x00", 2) + block);
+        ok &= put(root + QStringLiteral("/firmware"), QStringLiteral("whole-%1").arg(n),
+                  QByteArray("\x20\x00", 2) + block);
+        ok &= put(root + QStringLiteral("/firmware"), QStringLiteral("short-%1").arg(n),
+                  QByteArray("\x1f\x00", 2) + block);
         ++n;
     }
     if (!ok)

@@ -123,49 +123,63 @@ inline QList<BadPicture> badPictures()
         {QStringLiteral("RLE8 cut one byte short"), rle8.chopped(1), cut},
         {QStringLiteral("RLE8 cut one byte after its pixel offset"), rle8.left(14 + 40 + 12 + 1), cut},
         {QStringLiteral("RLE8 pixel offset at the end"), withLe32(rle8, 10, quint32(rle8.size())), cut},
-        {QStringLiteral("RLE4 pixel offset past the end"), withLe32(rle4, 10, quint32(rle4.size() + 100)), cut},
+        {QStringLiteral("RLE4 pixel offset past the end"), withLe32(rle4, 10, quint32(rle4.size() + 100)),
+         cut},
         {QStringLiteral("RLE8 ending with an end of line"), rle8.chopped(2) + QByteArray("\0\0", 2), cut},
-        {QStringLiteral("1-bit pixel offset 0, cut"), withLe32(mono, 10, 0).chopped(4 * 24), QStringLiteral("внутри")},
-        {QStringLiteral("1-bit pixel offset inside the palette"), withLe32(mono, 10, 58), QStringLiteral("не помещается")},
-        {QStringLiteral("palette larger than its room"), withLe32(rle8, 46, 200), QStringLiteral("не помещается")},
+        {QStringLiteral("1-bit pixel offset 0, cut"), withLe32(mono, 10, 0).chopped(4 * 24),
+         QStringLiteral("внутри")},
+        {QStringLiteral("1-bit pixel offset inside the palette"), withLe32(mono, 10, 58),
+         QStringLiteral("не помещается")},
+        {QStringLiteral("palette larger than its room"), withLe32(rle8, 46, 200),
+         QStringLiteral("не помещается")},
         {QStringLiteral("palette over 256 colours"), withLe32(rle8, 46, 257), QStringLiteral("больше 256")},
         {QStringLiteral("8-bit pixels past a palette of 1"),
          withLe32(bmpFile(strip, {8, K::Plain, 40, false, {mirolan::Ink, mirolan::Background}}), 46, 1),
          QStringLiteral("вне палитры")},
-        {QStringLiteral("1-bit pixels past a palette of 1"), withLe32(mono, 46, 1), QStringLiteral("вне палитры")},
+        {QStringLiteral("1-bit pixels past a palette of 1"), withLe32(mono, 46, 1),
+         QStringLiteral("вне палитры")},
         {QStringLiteral("zero mask"), withLe32(masks, 54 + 4, 0), QStringLiteral("пуста")},
-        {QStringLiteral("overlapping masks"), withLe32(masks, 54 + 4, 0x0fe0), QStringLiteral("перекрываются")},
-        {QStringLiteral("mask with a gap"), withLe32(masks, 54 + 8, 0x0015), QStringLiteral("не из одного ряда")},
+        {QStringLiteral("overlapping masks"), withLe32(masks, 54 + 4, 0x0fe0),
+         QStringLiteral("перекрываются")},
+        {QStringLiteral("mask with a gap"), withLe32(masks, 54 + 8, 0x0015),
+         QStringLiteral("не из одного ряда")},
         {QStringLiteral("mask wider than 8 bits"), withLe32(masks, 54, 0xffc0), QStringLiteral("шире 8")},
-        {QStringLiteral("mask outside a 16-bit pixel"), withLe32(masks, 54, 0x1f0000), QStringLiteral("за пределы")},
+        {QStringLiteral("mask outside a 16-bit pixel"), withLe32(masks, 54, 0x1f0000),
+         QStringLiteral("за пределы")},
         {QStringLiteral("header of 0x7fffffff x 0x7fffffff"),
          withLe32(withLe32(plain.left(54), 18, 0x7fffffff), 22, 0x7fffffff), QStringLiteral("слишком велик")},
         {QStringLiteral("header one row over the allocation limit"),
-         withLe32(withLe32(plain.left(54), 18, 1024), 22, quint32(limitMb * 256 + 1)), QStringLiteral("слишком велик")},
+         withLe32(withLe32(plain.left(54), 18, 1024), 22, quint32(limitMb * 256 + 1)),
+         QStringLiteral("слишком велик")},
         {QStringLiteral("header at the allocation limit, without pixels"),
          withLe32(withLe32(plain.left(54), 18, 1024), 22, quint32(limitMb * 256)), cut},
         {QStringLiteral("compressed and top-down"), withLe32(rle8, 22, quint32(-mirolan::StripHeight)),
          QStringLiteral("сверху вниз")},
-        {QStringLiteral("two colour planes"), [&] {
-             QByteArray bytes = plain;
-             putLe16(bytes, 26, 2);
-             return bytes;
-         }(), QStringLiteral("плоскостей")},
-        {QStringLiteral("12 bits a pixel"), [&] {
-             QByteArray bytes = plain;
-             putLe16(bytes, 28, 12);
-             return bytes;
-         }(), QStringLiteral("12 битами")},
+        {QStringLiteral("two colour planes"),
+         [&] {
+        QByteArray bytes = plain;
+        putLe16(bytes, 26, 2);
+        return bytes;
+    }(), QStringLiteral("плоскостей")},
+        {QStringLiteral("12 bits a pixel"),
+         [&] {
+        QByteArray bytes = plain;
+        putLe16(bytes, 28, 12);
+        return bytes;
+    }(), QStringLiteral("12 битами")},
         {QStringLiteral("unknown compression"), withLe32(plain, 30, 4), QStringLiteral("сжатие")},
-        {QStringLiteral("unknown header size"), withLe32(plain, 14, 64), QStringLiteral("заголовок BMP в 64 байт")},
-        {QStringLiteral("JPEG cut in half"), [&] {
-             const QByteArray jpeg = encodedPicture(strip, "jpeg");
-             return jpeg.left(jpeg.size() / 2);
-         }(), cut},
+        {QStringLiteral("unknown header size"), withLe32(plain, 14, 64),
+         QStringLiteral("заголовок BMP в 64 байт")},
+        {QStringLiteral("JPEG cut in half"),
+         [&] {
+        const QByteArray jpeg = encodedPicture(strip, "jpeg");
+        return jpeg.left(jpeg.size() / 2);
+    }(), cut},
         {QStringLiteral("JPEG without its end marker"), encodedPicture(strip, "jpeg").chopped(2), cut},
         {QStringLiteral("GIF cut in its data"), gifFile(strip).chopped(200), cut},
         {QStringLiteral("GIF without its trailer"), gifFile(strip).chopped(1), cut},
-        {QStringLiteral("XBM cut"), encodedPicture(strip.convertToFormat(QImage::Format_Mono), "xbm").chopped(100), cut},
+        {QStringLiteral("XBM cut"),
+         encodedPicture(strip.convertToFormat(QImage::Format_Mono), "xbm").chopped(100), cut},
         {QStringLiteral("not a picture"), QByteArray("just some text\n"), QStringLiteral("это не рисунок")},
         {QStringLiteral("empty file"), QByteArray(), QStringLiteral("это не рисунок")},
     };

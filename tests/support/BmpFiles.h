@@ -150,9 +150,9 @@ inline QByteArray bmpFile(const QImage &picture, const BmpKind &kind = {})
                         kind.coding == BmpKind::Bitfields ? kind.masks
                         : kind.bitCount == 16             ? std::array<quint32, 4>{0x7c00, 0x03e0, 0x001f, 0}
                                                           : std::array<quint32, 4>{0xff0000, 0xff00, 0xff, 0};
-                    const quint32 value = detail::intoMask(qRed(c), masks[0]) | detail::intoMask(qGreen(c), masks[1])
-                                          | detail::intoMask(qBlue(c), masks[2])
-                                          | detail::intoMask(255, masks[3]);
+                    const quint32 value =
+                        detail::intoMask(qRed(c), masks[0]) | detail::intoMask(qGreen(c), masks[1])
+                        | detail::intoMask(qBlue(c), masks[2]) | detail::intoMask(255, masks[3]);
                     if (kind.bitCount == 16)
                         putLe16(pixels, row + 2 * x, value);
                     else
@@ -178,10 +178,10 @@ inline QByteArray bmpFile(const QImage &picture, const BmpKind &kind = {})
         putLe32(bytes, 22, quint32(kind.topDown ? -height : height));
         putLe16(bytes, 26, 1);
         putLe16(bytes, 28, quint32(kind.bitCount));
-        const quint32 compression = kind.coding == BmpKind::Rle8   ? 1
-                                    : kind.coding == BmpKind::Rle4 ? 2
+        const quint32 compression = kind.coding == BmpKind::Rle8        ? 1
+                                    : kind.coding == BmpKind::Rle4      ? 2
                                     : kind.coding == BmpKind::Bitfields ? 3
-                                                                         : 0;
+                                                                        : 0;
         putLe32(bytes, 30, compression);
         putLe32(bytes, 34, quint32(pixels.size()));
         putLe32(bytes, 38, 3780);

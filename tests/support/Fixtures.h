@@ -153,7 +153,8 @@ public:
         }
         const QByteArray options = "size=" + QByteArray::number(bytes);
         if (::mount("mirolan-test", QFile::encodeName(mDir.path()).constData(), "tmpfs", 0,
-                    options.constData()) != 0) {
+                    options.constData())
+            != 0) {
             mWhyNot = QStringLiteral("cannot mount a tmpfs here: ") + qt_error_string(errno);
             return;
         }

@@ -132,9 +132,8 @@ private:
 
     static QString describe(const QWidget *window)
     {
-        QString what = QString::fromLatin1(window->metaObject()->className()) + u' '
-                       + window->objectName() + QStringLiteral(" «") + window->windowTitle()
-                       + QStringLiteral("»");
+        QString what = QString::fromLatin1(window->metaObject()->className()) + u' ' + window->objectName()
+                       + QStringLiteral(" «") + window->windowTitle() + QStringLiteral("»");
         if (auto *box = qobject_cast<const QMessageBox *>(window))
             what += u' ' + box->text();
         return what;
@@ -160,8 +159,8 @@ inline QList<Shown> run(QAction *command, QList<Answer> answers,
     Script script(std::move(answers));
     command->trigger();
     if (const QString faults = script.faults(); !faults.isEmpty())
-        QTest::qFail(qPrintable(command->objectName() + QStringLiteral(": ") + faults),
-                     where.file_name(), int(where.line()));
+        QTest::qFail(qPrintable(command->objectName() + QStringLiteral(": ") + faults), where.file_name(),
+                     int(where.line()));
     return script.shown();
 }
 
