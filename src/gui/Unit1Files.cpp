@@ -81,7 +81,7 @@ QString TForm1::droppedFile(const QDropEvent &event) const
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.constFirst().isLocalFile())
         return {};
-    const QString name = urls.constFirst().toLocalFile();
+    QString name = urls.constFirst().toLocalFile();
     // A picture goes into the strip, which is there only in the editing state.
     if (isPicture(name) && !imp2->isEnabled())
         return {};
