@@ -112,6 +112,27 @@ QStringList entries(const QString &dir)
                                QDir::Name);
 }
 
+// The fixtures, each made once: an image of the real size takes a while to
+// compute under the sanitizers, and copies of a QByteArray cost nothing.
+const QByteArray &firmwareFixture()
+{
+    static const QByteArray image = fixtures::firmwareImage();
+    return image;
+}
+
+const QByteArray &editedFixture()
+{
+    static const QByteArray image = fixtures::glyphFirmware(3);
+    return image;
+}
+
+// Unlike the firmware in every byte.
+const QByteArray &unlikeFixture()
+{
+    static const QByteArray image = fixtures::unlikeFirmwareImage(fixtures::FirmwareSize);
+    return image;
+}
+
 // Room for the firmware but not for a second copy beside it.
 constexpr qint64 SmallDiskSize = 12 * 1024 * 1024;
 
@@ -162,7 +183,7 @@ void TestFileIo::roundTrip_data()
     QTest::addColumn<QByteArray>("before");  // null: no file yet
     QTest::addColumn<QByteArray>("data");
 
-    const QByteArray firmware = fixtures::firmwareImage();
+    const QByteArray &firmware = firmwareFixture();
     const QByteArray edited = fixtures::glyphFirmware(7);
 
     QTest::newRow("empty file, new") << QByteArray() << QByteArray("");
@@ -328,8 +349,8 @@ void TestFileIo::writeFailure()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray firmware = fixtures::firmwareImage();
-    const QByteArray edited = fixtures::glyphFirmware(3);
+    const QByteArray &firmware = firmwareFixture();
+    const QByteArray &edited = editedFixture();
 
     QString root = dir.path();
     QString target;
@@ -396,7 +417,7 @@ void TestFileIo::patchedCopy()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     const QString target = inPlace ? source : dir.filePath(QStringLiteral("copy.bin"));
-    const QByteArray before = fixtures::firmwareImage(length);
+    const QByteArray before = firmwareFixture().first(length);
     QVERIFY(writeFile(source, before));
     QByteArray patch(mirolan::BlockLength, Qt::Uninitialized);
     for (qsizetype i = 0; i < patch.size(); ++i)  // unlike every byte it replaces
@@ -462,7 +483,7 @@ void TestFileIo::patchedCopyFailure()
         root = disk->path();
     }
     const QString source = root + QStringLiteral("/fw.bin");
-    QVERIFY(writeFile(source, fixtures::firmwareImage()));
+    QVERIFY(writeFile(source, firmwareFixture()));
     QString target = source;
     if (fault == Fault::Directory) {
         target = root + QStringLiteral("/dir");
@@ -493,7 +514,7 @@ void TestFileIo::inputShorterThanItsLength()
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     const QString target = dir.filePath(QStringLiteral("copy.bin"));
-    QVERIFY(writeFile(source, fixtures::firmwareImage()));
+    QVERIFY(writeFile(source, firmwareFixture()));
     choose(copy);
 
     const auto before = snapshot(dir.path());
@@ -534,9 +555,9 @@ void TestFileIo::identityKept()
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("fw.bin"));
     const QString source = inPlace ? target : dir.filePath(QStringLiteral("source.bin"));
-    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    QVERIFY(writeFile(target, firmwareFixture()));
     if (!inPlace)
-        QVERIFY(writeFile(source, fixtures::unlikeFirmwareImage(fixtures::FirmwareSize)));
+        QVERIFY(writeFile(source, unlikeFixture()));
     const QByteArray local = QFile::encodeName(target);
     const bool root = ::geteuid() == 0;
     if (root)
@@ -612,7 +633,7 @@ void TestFileIo::checkedBeforeRename()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("fw.bin"));
-    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    QVERIFY(writeFile(target, firmwareFixture()));
     choose(copy);
     io::testing::corruptCopyAt(corruptAt);
 
@@ -647,7 +668,7 @@ void TestFileIo::longName()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(name);
-    QVERIFY(writeFile(target, fixtures::firmwareImage()));
+    QVERIFY(writeFile(target, firmwareFixture()));
     choose(copy);
 
     io::writeWholeFile(target, "saved");
@@ -834,7 +855,7 @@ void TestFileIo::readAt()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
-    const QByteArray image = fixtures::firmwareImage();
+    const QByteArray &image = firmwareFixture();
     QVERIFY(writeFile(path, image));
     const std::unique_ptr<QFile> file = io::openRegularFile(path);
 
