@@ -75,7 +75,8 @@ public:
 
     void copy()
     {
-        if (mJob.length == 0)
+        // Without an input the copy starts empty, whatever the length says.
+        if (!mJob.input || mJob.length == 0)
             return;
         struct stat status{};
         if (::fstat(mIn, &status) != 0)
