@@ -105,6 +105,27 @@ void forEachCopy(const char *name, AddRow &&addRow)
         addRow(QTest::newRow((QByteArray(name) + copyName(copy)).constData()) << copy);
 }
 
+// The columns of a table of failing writes (the way of copying, the fault,
+// when an injected failure strikes or -1, the reason the message must name)
+// and the faults every kind of write must survive alike.
+void addWriteFailures()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<qint64>("failAfter");
+    QTest::addColumn<QString>("reason");
+
+    forEachCopy("target is a directory", [](QTestData &row) {
+        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
+    });
+    forEachCopy("full disk", [](QTestData &row) {
+        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+    });
+    forEachCopy("fails at the first byte", [](QTestData &row) {
+        row << Fault::FailsMidway << qint64(0) << QStringLiteral("Input/output error");
+    });
+}
+
 // The names in a directory, hidden ones too: a temporary file left behind shows.
 QStringList entries(const QString &dir)
 {
@@ -314,27 +335,15 @@ void TestFileIo::openRegularFile()
 
 void TestFileIo::writeFailure_data()
 {
-    QTest::addColumn<Copy>("copy");
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<qint64>("failAfter");  // the injected failure, or -1
-    QTest::addColumn<QString>("reason");
-
+    addWriteFailures();
     const QString io = QStringLiteral("Input/output error");
     const qint64 size = fixtures::FirmwareSize;
-    forEachCopy("target is a directory", [](QTestData &row) {
-        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
-    });
     forEachCopy("path through a regular file", [](QTestData &row) {
         row << Fault::ThroughRegularFile << qint64(-1) << QStringLiteral("Not a directory");
     });
     forEachCopy("missing directory", [](QTestData &row) {
         row << Fault::MissingDirectory << qint64(-1) << QStringLiteral("No such file or directory");
     });
-    forEachCopy("full disk", [](QTestData &row) {
-        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
-    });
-    forEachCopy("fails at the first byte",
-                [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
     forEachCopy("fails midway", [&](QTestData &row) { row << Fault::FailsMidway << qint64(4096) << io; });
     forEachCopy("fails at the last byte",
                 [&](QTestData &row) { row << Fault::FailsMidway << size - 1 << io; });
@@ -443,24 +452,12 @@ void TestFileIo::patchedCopy()
 
 void TestFileIo::patchedCopyFailure_data()
 {
-    QTest::addColumn<Copy>("copy");
-    QTest::addColumn<Fault>("fault");
-    QTest::addColumn<qint64>("failAfter");  // the injected failure, or -1
-    QTest::addColumn<QString>("reason");
-
+    addWriteFailures();
     const QString io = QStringLiteral("Input/output error");
     const qint64 size = fixtures::FirmwareSize;
-    forEachCopy("fails at the first byte",
-                [&](QTestData &row) { row << Fault::FailsMidway << qint64(0) << io; });
     forEachCopy("fails midway through the copy",
                 [&](QTestData &row) { row << Fault::FailsMidway << qint64(3'000'000) << io; });
     forEachCopy("fails in the patch", [&](QTestData &row) { row << Fault::FailsMidway << size + 100 << io; });
-    forEachCopy("full disk", [](QTestData &row) {
-        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
-    });
-    forEachCopy("target is a directory", [](QTestData &row) {
-        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
-    });
 }
 
 // Each failure leaves every file as it was, with no temporary file beside it,
