@@ -8,6 +8,7 @@
 #include "support/Fixtures.h"
 #include "support/IoFaults.h"
 #include "support/ModalAnswers.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
@@ -67,7 +68,7 @@ struct WriteFailure
 
 } // namespace
 
-class TestFileCommands : public QObject
+class TestFileCommands : public QObject, private fixtures::WindowTest
 {
     Q_OBJECT
 
@@ -86,38 +87,16 @@ private slots:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void cancelledOpenKeepsCurrentFile();
-
-private:
-    QString path(const QString &name) const { return mDir->filePath(name); }
-    QAction *action(const char *name) const
-    {
-        return mWindow->findChild<QAction *>(QString::fromLatin1(name));
-    }
-    // Triggers an action while `answers` handle its modal windows.
-    QList<modal::Shown> run(const char *actionName, QList<modal::Answer> answers);
-    void open(const QString &file) { run("N4", {chooseFile(file)}); }
-    std::optional<QTemporaryDir> mDir;
-    std::unique_ptr<TForm1> mWindow;
 };
 
 void TestFileCommands::init()
 {
-    mDir.emplace();
-    QVERIFY(mDir->isValid());
-    mWindow = std::make_unique<TForm1>();
-    mWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+    QVERIFY(startWindow());
 }
 
 void TestFileCommands::cleanup()
 {
-    mWindow.reset();
-    mDir.reset();
-}
-
-QList<modal::Shown> TestFileCommands::run(const char *actionName, QList<modal::Answer> answers)
-{
-    return modal::run(mWindow.get(), QString::fromLatin1(actionName), std::move(answers));
+    stopWindow();
 }
 
 // Which file Save asks about and writes, and what the caption says after.

@@ -8,6 +8,7 @@
 #include "gui/Unit1.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
@@ -88,7 +89,7 @@ QMimeData *urlData(const QList<QUrl> &urls)
 
 } // namespace
 
-class TestUnsaved : public QObject
+class TestUnsaved : public QObject, private fixtures::WindowTest
 {
     Q_OBJECT
 
@@ -105,41 +106,23 @@ private slots:
     void openLater();
 
 private:
-    QString path(const QString &name) const { return mDir->filePath(name); }
-    QAction *action(const char *name) const
-    {
-        return mWindow->findChild<QAction *>(QString::fromLatin1(name));
-    }
-    QList<modal::Shown> run(const char *actionName, QList<modal::Answer> answers)
-    {
-        return modal::run(mWindow.get(), QString::fromLatin1(actionName), std::move(answers));
-    }
-    void open(const QString &file) { run("N4", {chooseFile(file)}); }
     // One pixel of the strip changed with the brush, whatever it was.
     void paintOnePixel();
     // Drops `urls` on the window as a file manager does; whether the drag was
     // welcome.
     bool dropOn(const QList<QUrl> &urls);
-
-    std::optional<QTemporaryDir> mDir;
-    std::unique_ptr<TForm1> mWindow;
 };
 
 void TestUnsaved::init()
 {
     // A test closes the window; the test program goes on.
     QApplication::setQuitOnLastWindowClosed(false);
-    mDir.emplace();
-    QVERIFY(mDir->isValid());
-    mWindow = std::make_unique<TForm1>();
-    mWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
+    QVERIFY(startWindow());
 }
 
 void TestUnsaved::cleanup()
 {
-    mWindow.reset();
-    mDir.reset();
+    stopWindow();
 }
 
 void TestUnsaved::paintOnePixel()
