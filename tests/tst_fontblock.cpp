@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 using namespace mirolan;
 using namespace Qt::StringLiterals;
 
@@ -211,7 +213,7 @@ void TestFontBlock::roundTrip()
     PatchFontBlock(patched, block);
     QList<qsizetype> changed;
     for (qsizetype i = 0; i < image.size(); ++i)
-        if (image[i] != patched[i])
+        if (std::as_const(image)[i] != std::as_const(patched)[i])
             changed.append(i);
     for (qsizetype i : changed)
         QVERIFY((i - FontBlockOffset) % GlyphStride == GlyphBytes);

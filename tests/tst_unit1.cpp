@@ -22,6 +22,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -642,6 +643,11 @@ void TestUnit1::help()
     QFETCH(bool, viewer);
 
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    // The program's folder is shared by every run of this test program: one
+    // run at a time puts its Help.txt there.
+    QLockFile helpInUse(help + u".lock"_s);
+    helpInUse.setStaleLockTime(0);
+    QVERIFY(helpInUse.lock());
     QVERIFY2(!QFileInfo::exists(help), "a Help.txt of somebody else's is in the way");
     auto removeHelp = qScopeGuard([&] { QFile::remove(help); });
     const QByteArray text = "Mirolan — справка\n\nОткрыть (Ctrl+O)\n    Выбрать файл прошивки.\n";

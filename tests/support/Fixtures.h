@@ -30,8 +30,11 @@ constexpr qsizetype FirmwareSize = mirolan::FontBlockEnd + 4096;
 inline QByteArray firmwareImage(qsizetype size = FirmwareSize)
 {
     QByteArray image(size, Qt::Uninitialized);
+    // Through the raw bytes: an index operator that checks for sharing at
+    // each of nine million bytes takes seconds under the sanitizers.
+    char *bytes = image.data();
     for (qsizetype i = 0; i < size; ++i)
-        image[i] = char((i * 131 + (i >> 9)) & 0xff);
+        bytes[i] = char((i * 131 + (i >> 9)) & 0xff);
     return image;
 }
 
