@@ -9,6 +9,7 @@
 #include "support/BadPictures.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
@@ -158,7 +159,10 @@ private slots:
 private:
     // The window's child of that name; a missing one fails the running test.
     template <class T>
-    T *find(const char *name);
+    T *find(const char *name)
+    {
+        return mChildren.find<T>(mForm.get(), name);
+    }
     QAction *action(const char *name) { return find<QAction>(name); }
     QWidget *widget(const char *name) { return find<QWidget>(name); }
     QToolButton *button(const char *name) { return find<QToolButton>(name); }
@@ -175,7 +179,7 @@ private:
 
     std::optional<QTemporaryDir> mDir;
     std::unique_ptr<TForm1> mForm;
-    std::vector<std::unique_ptr<QObject>> mStandIns;
+    fixtures::Children mChildren;
 };
 
 void TestTools::init()
@@ -191,23 +195,7 @@ void TestTools::init()
 void TestTools::cleanup()
 {
     mForm.reset();
-    mStandIns.clear();
-}
-
-template <class T>
-T *TestTools::find(const char *name)
-{
-    if (auto *found = mForm->findChild<T *>(QString::fromLatin1(name)))
-        return found;
-    // This test fails, the others go on; the stand-in only keeps the rest of
-    // this one from dereferencing nothing.
-    QTest::qFail(
-        qPrintable(QStringLiteral("no %1 %2")
-                       .arg(QString::fromLatin1(T::staticMetaObject.className()), QString::fromLatin1(name))),
-        __FILE__, __LINE__);
-    auto *standIn = new T;
-    mStandIns.emplace_back(standIn);
-    return standIn;
+    mChildren.clear();
 }
 
 void TestTools::prepareEditedStrip()

@@ -5,6 +5,7 @@
 #include "gui/Unit1.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
+#include "support/WindowTest.h"
 
 #include <QtTest>
 
@@ -72,20 +73,9 @@ private slots:
     void shortcuts();
 
 private:
-    QAction *action(const char *name) const
-    {
-        auto *found = mForm->findChild<QAction *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no action %s", name);
-        return found;
-    }
-    QWidget *widget(const char *name) const
-    {
-        auto *found = mForm->findChild<QWidget *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no widget %s", name);
-        return found;
-    }
+    // The window's child of that name; a missing one fails the running test.
+    QAction *action(const char *name) const { return mChildren.find<QAction>(mForm.get(), name); }
+    QWidget *widget(const char *name) const { return mChildren.find<QWidget>(mForm.get(), name); }
     QUndoStack *history() const { return mForm->findChild<QUndoStack *>(u"history"_s); }
     State state() const
     {
@@ -129,6 +119,7 @@ private:
 
     std::optional<QTemporaryDir> mDir;
     std::unique_ptr<TForm1> mForm;
+    mutable fixtures::Children mChildren;
     QString mFirmware;
     QString mPicture;
 };
@@ -151,6 +142,7 @@ void TestUndo::init()
 void TestUndo::cleanup()
 {
     mForm.reset();
+    mChildren.clear();
     mDir.reset();
 }
 

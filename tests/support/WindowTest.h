@@ -14,8 +14,34 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace fixtures {
+
+// A window's children found by object name. A missing one fails the running
+// test, while the other tests go on; a stand-in, kept until clear(), keeps the
+// rest of that test from dereferencing nothing.
+class Children
+{
+public:
+    template <class T>
+    T *find(const QObject *window, const char *name)
+    {
+        if (auto *found = window->findChild<T *>(QString::fromLatin1(name)))
+            return found;
+        QTest::qFail(qPrintable(QStringLiteral("no %1 %2")
+                                    .arg(QString::fromLatin1(T::staticMetaObject.className()),
+                                         QString::fromLatin1(name))),
+                     __FILE__, __LINE__);
+        auto *standIn = new T;
+        mStandIns.emplace_back(standIn);
+        return standIn;
+    }
+    void clear() { mStandIns.clear(); }
+
+private:
+    std::vector<std::unique_ptr<QObject>> mStandIns;
+};
 
 class WindowTest
 {
