@@ -35,6 +35,7 @@ private slots:
     void texts();
     void showsModallyCentred_data();
     void showsModallyCentred();
+    void closedWhileMinimisedStaysClosed();
     void links_data();
     void links();
     void hover();
@@ -166,6 +167,24 @@ void TestUnit3::showsModallyCentred()
         mAbout->move(5, 5);
         mForm->move(mForm->pos() + QPoint(40, 30));
     }
+}
+
+// A box minimised and closed before its way back from the minimising came
+// (a window manager's notices come late) stays closed, and so does a box
+// that was already brought back.
+void TestUnit3::closedWhileMinimisedStaysClosed()
+{
+    QAction *about = mForm->findChild<QAction *>(u"N10"_s);
+    QVERIFY(about);
+    const QList<modal::Shown> shown = modal::run(about, {[&](QWidget *window) {
+        window->showMinimized();
+        QTest::mouseClick(window->findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+    }});
+    QCOMPARE(shown.size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!mAbout->isVisible());
+    QVERIFY(mForm->isVisible());
+    QVERIFY(!mForm->isMinimized());
 }
 
 void TestUnit3::links_data()

@@ -128,6 +128,11 @@ void TForm3::changeEvent(QEvent *event)
     // window with it.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         QMetaObject::invokeMethod(this, [this] {
+            // Only a box still up and still minimised: closed in the
+            // meantime, or brought back by an earlier notice of the same
+            // minimising, it must not be shown again outside its exec().
+            if (!isVisible() || !isMinimized())
+                return;
             if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
                 owner->showNormal();
             showNormal();
