@@ -23,6 +23,7 @@ using namespace mirolan;
 using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
 
+using fixtures::AppCaption;
 using fixtures::readFile;
 using fixtures::SmallDisk;
 using fixtures::snapshot;
@@ -32,8 +33,6 @@ using modal::chooseFile;
 using modal::press;
 
 namespace {
-
-const QString AppCaption = u"Mirolan v1.0"_s;
 
 // A firmware image whose glyphs and width bytes are all distinct from what a
 // save writes, so every byte a save touches shows in a comparison.

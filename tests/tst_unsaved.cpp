@@ -29,6 +29,7 @@ using namespace mirolan;
 using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
 
+using fixtures::AppCaption;
 using fixtures::snapshot;
 using fixtures::writeFile;
 using modal::acknowledge;
@@ -36,8 +37,6 @@ using modal::chooseFile;
 using modal::press;
 
 namespace {
-
-const QString AppCaption = u"Mirolan v1.0"_s;
 
 // Random glyphs; its width bytes are not those a save writes.
 QByteArray firmware(quint32 seed)

@@ -18,6 +18,9 @@
 
 namespace fixtures {
 
+// The main window's caption before any save, and the title of its boxes.
+inline const QString AppCaption = QStringLiteral("Mirolan v1.0");
+
 // A window's children found by object name. A missing one fails the running
 // test, while the other tests go on; a stand-in, kept until clear(), keeps the
 // rest of that test from dereferencing nothing.
