@@ -96,6 +96,8 @@ private slots:
     void specialFiles();
     void blockChanges_data();
     void blockChanges();
+    void blockChangesRefused_data();
+    void blockChangesRefused();
     void editorAndToolAgree_data();
     void editorAndToolAgree();
 
@@ -136,12 +138,17 @@ Run TestCli::cli(const QStringList &arguments, const QString &outputFile) const
 
 QByteArray TestCli::exportedFixture(quint32 seed)
 {
-    const QByteArray image = savedFirmware(seed);
-    if (!writeFile(path(u"fw.bin"_s), image))
-        qFatal("cannot write the fixture fw.bin");
+    QByteArray image = savedFirmware(seed);
+    // A failure here fails the test that asked, not the whole program.
+    if (!writeFile(path(u"fw.bin"_s), image)) {
+        QTest::qFail("cannot write the fixture fw.bin", __FILE__, __LINE__);
+        return {};
+    }
     const Run run = cli({u"export"_s, u"fw.bin"_s, u"fw.bmp"_s});
-    if (run.exitCode != 0)
-        qFatal("export failed: %s", run.err.constData());
+    if (run.exitCode != 0) {
+        QTest::qFail(qPrintable(u"export failed: "_s + QString::fromUtf8(run.err)), __FILE__, __LINE__);
+        return {};
+    }
     return image;
 }
 
@@ -201,6 +208,8 @@ void TestCli::exportName()
 void TestCli::exportImportRoundTrip()
 {
     const QByteArray image = exportedFixture(1);
+    if (QTest::currentTestFailed())
+        return;
 
     const Run run = cli({u"import"_s, u"fw.bin"_s, u"fw.bmp"_s});
     QCOMPARE(run.exitCode, 0);
@@ -230,6 +239,8 @@ void TestCli::importEdited()
     QFETCH(QList<int>, digits);
     QFETCH(int, bytes);
     QByteArray expected = exportedFixture(2);
+    if (QTest::currentTestFailed())
+        return;
 
     QImage picture(path(u"fw.bmp"_s));
     for (const QPoint p : toggled) {
@@ -264,6 +275,8 @@ void TestCli::importPictureSize()
 {
     QFETCH(QSize, size);
     QByteArray expected = exportedFixture(3);
+    if (QTest::currentTestFailed())
+        return;
     const QImage strip(path(u"fw.bmp"_s));
 
     QImage picture(size, PixelFormat);
@@ -299,6 +312,8 @@ void TestCli::importToOutput()
 {
     QFETCH(QByteArray, existing);
     const QByteArray source = exportedFixture(4);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(writeFile(path(u"other.bin"_s), savedFirmware(5)));
     QVERIFY(cli({u"export"_s, u"other.bin"_s, u"other.bmp"_s}).exitCode == 0);
     if (!existing.isNull())
@@ -512,6 +527,8 @@ void TestCli::usageError()
 {
     QFETCH(QStringList, arguments);
     exportedFixture(8);
+    if (QTest::currentTestFailed())
+        return;
     const auto before = snapshot(mDir->path());
 
     const Run run = cli(arguments);
@@ -603,6 +620,8 @@ void TestCli::reportNotPrinted()
         QSKIP("no /dev/full here");
     // Its own glyphs back into it: a write all the same.
     exportedFixture(4);
+    if (QTest::currentTestFailed())
+        return;
 
     Run run;
     if (sink == Sink::DevFull) {
@@ -658,6 +677,8 @@ void TestCli::specialFiles()
     QFETCH(QStringList, arguments);
     QFETCH(QString, named);
     exportedFixture(3);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(::mkfifo(QFile::encodeName(path(u"fifo"_s)).constData(), 0600), 0);
 
     const Run run = cli(arguments);
@@ -709,6 +730,27 @@ void TestCli::blockChanges()
     const cli::PatchChanges changes = cli::blockChanges(before, after);
     QCOMPARE(changes.digits, digits);
     QCOMPARE(changes.bytes, bytes);
+}
+
+// Blocks of the wrong length are refused in every build, before a byte past
+// either end is compared.
+void TestCli::blockChangesRefused_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray block = savedFirmware(9).sliced(FontBlockOffset, BlockLength);
+    QTest::newRow("new block short") << block << block.first(BlockLength - 1);
+    QTest::newRow("new block long") << block << block + '\0';
+    QTest::newRow("old block longer than a block") << block + '\0' << block;
+}
+
+void TestCli::blockChangesRefused()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QVERIFY_THROWS_EXCEPTION(Error, cli::blockChanges(before, after));
 }
 
 void TestCli::editorAndToolAgree_data()

@@ -184,6 +184,7 @@ private slots:
     void patchedCopyFailure();
     void inputShorterThanItsLength_data();
     void inputShorterThanItsLength();
+    void patchPastTheEnd();
     void identityKept_data();
     void identityKept();
     void checkedBeforeRename_data();
@@ -524,6 +525,23 @@ void TestFileIo::inputShorterThanItsLength()
                  QStringLiteral("Не удалось прочитать файл %1: файл стал короче, пока его читали")
                      .arg(QDir::toNativeSeparators(source)));
     }
+    QVERIFY(snapshot(dir.path()) == before);
+}
+
+// A patch placed past the input's end would leave bytes nobody wrote between
+// them; it is refused in every build before anything is made.
+void TestFileIo::patchPastTheEnd()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(source, "0123456789"));
+    const auto before = snapshot(dir.path());
+    const std::unique_ptr<QFile> input = io::openRegularFile(source);
+    QVERIFY_THROWS_EXCEPTION(
+        Error, io::writePatchedCopy(*input, 10, dir.filePath(QStringLiteral("copy.bin")), 11, "x"));
+    QVERIFY_THROWS_EXCEPTION(
+        Error, io::writePatchedCopy(*input, 10, dir.filePath(QStringLiteral("copy.bin")), -1, "x"));
     QVERIFY(snapshot(dir.path()) == before);
 }
 

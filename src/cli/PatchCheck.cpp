@@ -1,5 +1,6 @@
 #include "cli/PatchCheck.h"
 
+#include "core/Error.h"
 #include "core/FontBlock.h"
 
 #include <algorithm>
@@ -19,7 +20,12 @@ QByteArrayView glyphBitmap(QByteArrayView block, int k)
 
 PatchChanges blockChanges(QByteArrayView before, QByteArrayView after)
 {
-    Q_ASSERT(after.size() == BlockLength && before.size() <= BlockLength);
+    // Both come from our own reads; sizes that do not fit would compare bytes past the block's end.
+    if (after.size() != BlockLength || before.size() > BlockLength)
+        throw Error(QStringLiteral("Внутренняя ошибка: блок глифов %1 байт вместо %2, прежний %3 байт")
+                        .arg(after.size())
+                        .arg(BlockLength)
+                        .arg(before.size()));
     PatchChanges changes;
     changes.bytes = after.size() - before.size();
     for (qsizetype i = 0; i < before.size(); ++i)

@@ -226,7 +226,11 @@ QByteArray readWholeFile(const QString &path)
 void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
                       const CopyCheck &check)
 {
-    Q_ASSERT(offset >= 0 && offset <= length);
+    // A patch that starts past the input's end would leave a gap of bytes nobody wrote.
+    if (offset < 0 || offset > length)
+        throw Error(QStringLiteral("Внутренняя ошибка: заплатка с байта %1 в файле длиной %2")
+                        .arg(offset)
+                        .arg(length));
     replace({&input, length, replacedName(path), offset, patch, check});
 }
 
