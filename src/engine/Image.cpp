@@ -11,8 +11,8 @@ namespace mirolan::engine {
 Image::Image(int width, int height, Rgb fill)
 {
     if (width < 0 || height < 0)
-        throw Error::internal("изображение отрицательного размера " + std::to_string(width) + " × " +
-                              std::to_string(height));
+        throw Error::internal("изображение отрицательного размера " + std::to_string(width) + " × "
+                              + std::to_string(height));
     mWidth = width;
     mHeight = height;
     mPixels.assign(std::size_t(width) * std::size_t(height), fill);
@@ -44,9 +44,9 @@ Image newScratch()
 void requireStrip(const Image &strip)
 {
     if (strip.width() != StripWidth || strip.height() != StripHeight)
-        throw Error::internal("изображение " + std::to_string(strip.width()) + " × " +
-                              std::to_string(strip.height()) + " вместо полосы глифов " +
-                              std::to_string(StripWidth) + " × " + std::to_string(StripHeight));
+        throw Error::internal("изображение " + std::to_string(strip.width()) + " × "
+                              + std::to_string(strip.height()) + " вместо полосы глифов "
+                              + std::to_string(StripWidth) + " × " + std::to_string(StripHeight));
 }
 
 void blankStrip(Image &strip)

@@ -27,8 +27,15 @@ TEST_CASE("the window copied from the scratch image at any offset")
     {
         int sx, sy;
     };
-    const Row rows[] = {{0, 0}, {3, -2}, {-5, 7}, {ScratchWidth - 100, 40}, {ScratchWidth, 0},
-                        {-StripWidth, 0}, {0, ScratchHeight}, {-2147483647 - 1, 2147483647}, {2147483647, -5}};
+    const Row rows[] = {{0, 0},
+                        {3, -2},
+                        {-5, 7},
+                        {ScratchWidth - 100, 40},
+                        {ScratchWidth, 0},
+                        {-StripWidth, 0},
+                        {0, ScratchHeight},
+                        {-2147483647 - 1, 2147483647},
+                        {2147483647, -5}};
     for (const Row &row : rows) {
         CAPTURE(row.sx);
         CAPTURE(row.sy);

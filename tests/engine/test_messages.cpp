@@ -3,6 +3,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -49,8 +50,9 @@ TEST_CASE("names are shown on one line, their control characters escaped")
 TEST_CASE("every system reason a file operation meets is Russian, whatever the locale")
 {
     std::setlocale(LC_ALL, "C");
-    const int listed[] = {ENOSPC, EDQUOT,       EACCES, EPERM, EROFS,  EISDIR, ENOTDIR, ENOENT, ENAMETOOLONG, ELOOP,
-                          EIO,    EBUSY,        ETXTBSY, EXDEV, EFBIG, EMFILE, EINTR,   EAGAIN, EEXIST,       EINVAL};
+    const int listed[] = {ENOSPC, EDQUOT,       EACCES, EPERM,  EROFS,  EISDIR,  ENOTDIR,
+                          ENOENT, ENAMETOOLONG, ELOOP,  EIO,    EBUSY,  ETXTBSY, EXDEV,
+                          EFBIG,  EMFILE,       EINTR,  EAGAIN, EEXIST, EINVAL};
     for (const int code : listed) {
         CAPTURE(code);
         const std::string reason = systemReason(code);
@@ -59,8 +61,10 @@ TEST_CASE("every system reason a file operation meets is Russian, whatever the l
         // Cyrillic letters are two bytes in UTF-8, each lead byte 0xd0 or 0xd1;
         // no Latin letter appears.
         CHECK((static_cast<unsigned char>(reason[0]) & 0xfe) == 0xd0);
-        for (const char c : reason)
-            CHECK(!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')));
+        const bool latin = std::any_of(reason.begin(), reason.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+        CHECK_FALSE(latin);
     }
     CHECK(systemReason(EOWNERDEAD) == "системная ошибка " + std::to_string(EOWNERDEAD));
 }
