@@ -1,5 +1,5 @@
 // A brush press in the real window (paint one pixel and redraw the view)
-// against the zoom drawing alone, both timed in this run.
+// against the zoom drawing alone, both timed in this run, in turn.
 
 #include "BenchMain.h"
 #include "Ratio.h"
@@ -42,13 +42,13 @@ void pressWithGrid(benchmark::State &state, bool grid)
 
     Presses presses;
     QImage zoom;
-    const double baseline = bench::bestSeconds([&] { mirolan::drawZoom(form.strip(), grid, zoom); }, 2000);
-    const double press = bench::bestSeconds([&] { presses.next(form); }, 2000);
+    const auto times = bench::interleavedMedians(
+        {[&] { presses.next(form); }, [&] { mirolan::drawZoom(form.strip(), grid, zoom); }}, 200, 21);
     for (auto _ : state)
         presses.next(form);
     bench::reportRatio(
         state, grid ? "brush press, grid on, vs zoom drawing" : "brush press, grid off, vs zoom drawing",
-        press, baseline, 1.5);
+        times[0], times[1], 1.5);
 }
 
 void BrushPressVsZoomDrawing(benchmark::State &state)

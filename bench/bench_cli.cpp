@@ -1,100 +1,148 @@
-// mirolan-cli import of a 9.3 MB firmware, its check before the rename included,
-// against what copying the file to disk durably costs anyway: cp, then sync of
-// the copy and of its folder (which a save syncs so that its rename lasts).
+// mirolan-cli as the whole process a user runs, against floors that are whole
+// processes too: cli_floor, which links the C library alone and does only what
+// the command must.
+//
+// show, at 9.3 MB, 1 GB and a sparse 2 GB: a positioned read of the block and
+// the same 32 lines, byte for byte (checked before the timing).
+// import, on the build's disk and, as root, on an XFS image with reflinks:
+// the same durable steps (a clone or a copy in the kernel, the block,
+// fdatasync, the rename, a sync of the folder). The tool reads and checks a
+// picture as well and reads the block back; the floor does neither.
 
 #include "BenchMain.h"
+#include "Disk.h"
+#include "Process.h"
 #include "Ratio.h"
 
-#include "core/FontBlock.h"
-#include "core/GlyphStrip.h"
-#include "support/Fixtures.h"
-
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr qsizetype FirmwareSize = 9'300'000;
+const std::string Cli = MIROLAN_CLI;
+const std::string Floor = CLI_FLOOR;
 
-void runProcess(const QString &program, const QStringList &arguments, const QString &directory)
+std::string local(const QString &path)
 {
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+    return QFile::encodeName(path).toStdString();
 }
 
-// A picture of random glyphs, different for each seed.
-void writePicture(const QString &path, quint32 seed)
+// The firmware sizes show is measured at.
+struct ShowCase
 {
-    QImage strip = mirolan::newStrip();
-    QRandomGenerator random(seed);
-    for (int y = 0; y < mirolan::StripHeight; ++y)
-        for (int x = 0; x < mirolan::StripWidth; ++x)
-            if (random.bounded(2))
-                strip.setPixel(x, y, mirolan::Ink);
-    if (!fixtures::writeBmp(path, strip))
-        qFatal("cannot write %s", qPrintable(path));
+    qint64 size;
+    bool sparse;
+};
+const ShowCase ShowCases[] = {{9'300'000, false}, {1'000'000'000, false}, {2'000'000'000, true}};
+
+void registerShow(const bench::Folder &folder, const ShowCase &file)
+{
+    const std::string name = "show " + bench::sizeName(file.size) + (file.sparse ? " sparse" : "") + " on "
+                             + folder.fileSystem.toStdString();
+    bench::registerBenchmark("Cli/" + name,
+                             [folder, file, name](benchmark::State &state) {
+        const QDir dir(folder.path);
+        const std::string firmware = local(dir.filePath(QStringLiteral("show.bin")));
+        bench::writeFirmware(QString::fromStdString(firmware), file.size, file.sparse);
+
+        const std::string toolText = local(dir.filePath(QStringLiteral("tool.txt")));
+        const std::string floorText = local(dir.filePath(QStringLiteral("floor.txt")));
+        bench::runSeconds({Cli, "show", firmware}, toolText);
+        bench::runSeconds({Floor, "show", firmware}, floorText);
+        if (fixtures::readFile(QString::fromStdString(toolText))
+            != fixtures::readFile(QString::fromStdString(floorText)))
+            state.SkipWithError("the floor does not print what mirolan-cli show prints");
+
+        const auto times = bench::interleavedMedians({[&] { bench::runSeconds({Cli, "show", firmware}); },
+                                                      [&] { bench::runSeconds({Floor, "show", firmware}); }},
+                                                     5, 15);
+        for (auto _ : state)
+            bench::runSeconds({Cli, "show", firmware});
+        bench::reportRatio(state, "mirolan-cli " + name + " vs a C program: pread + the same bytes", times[0],
+                           times[1], 1.5);
+        QFile::remove(QString::fromStdString(firmware));
+    })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
-void ImportVsCopyAndSync(benchmark::State &state)
+void registerImport(const bench::Folder &folder, qint64 size)
 {
-    // On the disk the build lives on, not a memory-backed /tmp, so that both
-    // sides pay for real writes.
-    QTemporaryDir dir(QDir::current().filePath(QStringLiteral("bench_cli-XXXXXX")));
-    if (!dir.isValid())
-        qFatal("cannot make a temporary directory");
-    if (!fixtures::writeFile(dir.filePath(QStringLiteral("fw.bin")), fixtures::firmwareImage(FirmwareSize)))
-        qFatal("cannot write the firmware");
-    writePicture(dir.filePath(QStringLiteral("a.bmp")), 1);
-    writePicture(dir.filePath(QStringLiteral("b.bmp")), 2);
+    const std::string name = "import " + bench::sizeName(size) + " on " + folder.fileSystem.toStdString();
+    bench::registerBenchmark("Cli/" + name,
+                             [folder, size, name](benchmark::State &state) {
+        const QDir dir(folder.path);
+        // Each side its own firmware; the tool's pictures come from two other
+        // firmwares through its own export, so that every import writes a new
+        // block.
+        const std::string firmware = local(dir.filePath(QStringLiteral("import.bin")));
+        const std::string floorFirmware = local(dir.filePath(QStringLiteral("floor.bin")));
+        bench::writeFirmware(QString::fromStdString(firmware), size);
+        bench::writeFirmware(QString::fromStdString(floorFirmware), size);
+        std::vector<std::string> pictures;
+        for (const quint32 seed : {1U, 2U}) {
+            const QString source = dir.filePath(QStringLiteral("picture-%1.bin").arg(seed));
+            pictures.push_back(local(dir.filePath(QStringLiteral("picture-%1.bmp").arg(seed))));
+            bench::writeFirmware(source, fixtures::FirmwareSize, false, seed);
+            bench::runSeconds({Cli, "export", local(source), pictures.back()});
+            QFile::remove(source);
+        }
 
-    const QString cli = QStringLiteral(MIROLAN_CLI);
-    const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-    const QString sync = QStandardPaths::findExecutable(QStringLiteral("sync"));
-    bool flip = false;
-    // Each import changes the glyphs, so every run really writes a new block.
-    const auto import = [&] {
-        flip = !flip;
-        const QString picture = flip ? QStringLiteral("a.bmp") : QStringLiteral("b.bmp");
-        runProcess(cli, {QStringLiteral("import"), QStringLiteral("fw.bin"), picture}, dir.path());
-    };
-    const auto copyAndSync = [&] {
-        runProcess(cp, {QStringLiteral("fw.bin"), QStringLiteral("copy.bin")}, dir.path());
-        runProcess(sync, {QStringLiteral("copy.bin"), QStringLiteral(".")}, dir.path());
-    };
-    const auto start = [&] { runProcess(cli, {QStringLiteral("--version")}, dir.path()); };
-
-    // Rounds taken in turn, so that a busy moment of the machine hits both sides.
-    double baseline = 1e300, measured = 1e300, started = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        baseline = std::min(baseline, bench::bestSeconds(copyAndSync, 2, 1));
-        measured = std::min(measured, bench::bestSeconds(import, 2, 1));
-        started = std::min(started, bench::bestSeconds(start, 2, 1));
-    }
-    for (auto _ : state)
-        import();
-    bench::reportRatio(state,
-                       "mirolan-cli import of 9.3 MB, checked, vs cp + sync of the copy and its folder",
-                       measured, baseline, 2.0);
-    // Where the time goes: a Qt Gui process takes this long before it reads a byte.
-    std::printf("  of which starting the process (mirolan-cli --version): %.3g s\n", started);
-    state.counters["start"] = started;
+        int turn = 0;
+        const auto import = [&] {
+            ++turn;
+            bench::runSeconds({Cli, "import", firmware, pictures[turn % 2]});
+        };
+        const auto floor = [&] {
+            ++turn;
+            bench::runSeconds({Floor, "import", floorFirmware, std::to_string(turn)});
+        };
+        const int rounds = size >= 1'000'000'000 ? 5 : 11;
+        const auto times = bench::interleavedMedians({import, floor}, 2, rounds);
+        for (auto _ : state)
+            import();
+        bench::reportRatio(
+            state,
+            "mirolan-cli " + name
+                + " vs a C program: clone or copy + the block + fdatasync + rename + folder sync",
+            times[0], times[1], 1.2);
+        for (const std::string &path : {firmware, floorFirmware})
+            QFile::remove(QString::fromStdString(path));
+    })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(ImportVsCopyAndSync)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::runBenchmarks<QCoreApplication>(argc, argv);
+    const QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const bench::DiskFolder disk(QStringLiteral("bench_cli"));
+    if (!disk.isValid()) {
+        std::fprintf(stderr, "bench_cli: cannot make a folder to measure in\n");
+        return 1;
+    }
+    const bench::Folder onDisk = disk.folder();
+    std::printf("Measured in %s, on %s\n", qPrintable(onDisk.path), qPrintable(onDisk.fileSystem));
+    for (const ShowCase &file : ShowCases)
+        registerShow(onDisk, file);
+    registerImport(onDisk, 9'300'000);
+
+    const bench::XfsImage xfs(QDir::currentPath());
+    if (xfs.mounted()) {
+        std::printf("And on an XFS image with reflinks, loop-mounted at %s\n", qPrintable(xfs.folder().path));
+        for (const qint64 size : {qint64(9'300'000), qint64(1'000'000'000)})
+            registerImport(xfs.folder(), size);
+    } else {
+        std::printf("XFS with reflinks: skipped, %s\n", qPrintable(xfs.whyNot()));
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

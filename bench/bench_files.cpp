@@ -4,9 +4,12 @@
 // against a positioned read of the block and its decoding; Save against the
 // bare durable steps (clone or copy in the kernel, the block, fdatasync,
 // rename, a sync of the folder). Then the same on an XFS image with reflinks,
-// loop-mounted where the benchmark runs as root, with a 1 GB Save also against
-// `cp --reflink=always` and sync. And the peak memory of Open and Save at 1 GB.
+// loop-mounted where the benchmark runs as root. And the peak memory of Open
+// and Save at 1 GB. The Save as whole processes, mirolan-cli import against a
+// C program's durable steps, is bench_cli's.
 
+#include "BenchMain.h"
+#include "Disk.h"
 #include "Ratio.h"
 
 #include "core/FontBlock.h"
@@ -17,16 +20,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,6 @@
 #include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,58 +41,15 @@ using namespace mirolan;
 
 namespace {
 
-constexpr qint64 MiB = 1024 * 1024;
+using bench::MiB;
 const qint64 Sizes[] = {9'300'000, 100'000'000, 1'000'000'000};
-
-[[noreturn]] void fail(const std::string &what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 int openOrFail(const QByteArray &path, int flags)
 {
     const int fd = ::open(path.constData(), flags | O_CLOEXEC, 0644);
     if (fd < 0)
-        fail("open " + path.toStdString());
+        bench::fail("open " + path.toStdString());
     return fd;
-}
-
-// What a file system is called, from statfs's magic number.
-QString fileSystemName(const QString &path)
-{
-    struct statfs info{};
-    if (::statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("unknown");
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0xEF53:
-        return QStringLiteral("ext4");
-    case 0x58465342:
-        return QStringLiteral("xfs");
-    case 0x9123683E:
-        return QStringLiteral("btrfs");
-    case 0x01021994:
-        return QStringLiteral("tmpfs");
-    default:
-        return QStringLiteral("0x") + QString::number(static_cast<unsigned long>(info.f_type), 16);
-    }
-}
-
-// A firmware of `size` bytes with random glyphs, every byte of it data (no
-// holes), written a piece at a time.
-void writeFirmware(const QString &path, qint64 size)
-{
-    const QByteArray head = fixtures::glyphFirmware(4, fixtures::FirmwareSize);
-    const int fd = openOrFail(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC);
-    QByteArray piece = fixtures::firmwareImage(8 * MiB);
-    for (qint64 at = 0; at < size;) {
-        const QByteArray &bytes = at == 0 ? head : piece;
-        const qint64 length = std::min<qint64>(bytes.size(), size - at);
-        if (::pwrite(fd, bytes.constData(), size_t(length), off_t(at)) != length)
-            fail("write " + path.toStdString());
-        at += length;
-    }
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // Open's floor: the size, the block by one positioned read, and its decoding.
@@ -105,7 +60,7 @@ void openFloor(const QByteArray &path, QImage &strip)
     char block[BlockLength];
     if (::fstat(fd, &status) != 0 || status.st_size < FontBlockEnd
         || ::pread(fd, block, sizeof block, FontBlockOffset) != BlockLength)
-        fail("read");
+        bench::fail("read");
     ::close(fd);
     blankStrip(strip);
     DecodeGlyphBlock(QByteArrayView(block, BlockLength), strip);
@@ -120,33 +75,21 @@ void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArra
     QByteArray temporary = folder + "/.floor-XXXXXX";
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0)
-        fail("mkostemp");
+        bench::fail("mkostemp");
     if (::ioctl(out, FICLONE, in) != 0) {
         for (loff_t from = 0, to = 0; from < status.st_size;) {
             if (::copy_file_range(in, &from, out, &to, size_t(status.st_size - from), 0) <= 0)
-                fail("copy_file_range");
+                bench::fail("copy_file_range");
         }
     }
     if (::pwrite(out, block.constData(), size_t(block.size()), FontBlockOffset) != block.size()
         || ::fdatasync(out) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
-        fail("save");
+        bench::fail("save");
     ::close(out);
     ::close(in);
     const int dir = openOrFail(folder, O_RDONLY | O_DIRECTORY);
     ::fsync(dir);
     ::close(dir);
-}
-
-void runOrFail(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))
-                                  + QStringLiteral(": ")
-                                  + QString::fromLocal8Bit(process.readAllStandardError()).trimmed())
-                                     .toStdString());
 }
 
 // A "kB" field of /proc/self/status (its size reads as 0, so no QFile::atEnd).
@@ -226,41 +169,18 @@ void reportMemory(const std::string &name, qint64 peak, qint64 limit)
                 double(peak) / MiB, double(limit) / MiB, peak < limit ? "" : "  OVER THE LIMIT");
 }
 
-// A folder to measure in, on the file system it names.
-struct Folder
+std::string label(const char *what, qint64 size, const bench::Folder &folder)
 {
-    QString path;
-    QString fileSystem;
-};
-
-// Rounds of each side taken in turn, so that a busy moment of the machine hits
-// both; the best of each.
-std::pair<double, double> alternate(const std::function<void()> &measured, const std::function<void()> &floor,
-                                    int iterations, int rounds)
-{
-    double best = 1e300, bestFloor = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        bestFloor = std::min(bestFloor, bench::bestSeconds(floor, iterations, 1));
-        best = std::min(best, bench::bestSeconds(measured, iterations, 1));
-    }
-    return {best, bestFloor};
+    return std::string(what) + " " + bench::sizeName(size) + " on " + folder.fileSystem.toStdString();
 }
 
-std::string label(const char *what, qint64 size, const Folder &folder)
-{
-    return std::string(what) + " "
-           + (size >= 1'000'000'000 ? std::to_string(size / 1'000'000'000) + " GB"
-                                    : QString::number(size / 1e6, 'g', 3).toStdString() + " MB")
-           + " on " + folder.fileSystem.toStdString();
-}
-
-void registerSize(const Folder &folder, qint64 size, bool memory)
+void registerSize(const bench::Folder &folder, qint64 size, bool memory)
 {
     const std::string name = label("", size, folder).substr(1);
-    benchmark::RegisterBenchmark(("Files/" + name).c_str(),
-                                 [folder, size, memory](benchmark::State &state) {
+    bench::registerBenchmark("Files/" + name,
+                             [folder, size, memory](benchmark::State &state) {
         const QString path = QDir(folder.path).filePath(QStringLiteral("fw-%1.bin").arg(size));
-        writeFirmware(path, size);
+        bench::writeFirmware(path, size);
         const QByteArray local = QFile::encodeName(path);
         const QByteArray folderName = QFile::encodeName(folder.path);
         QImage strip = io::readFirmwareStrip(path);
@@ -273,31 +193,17 @@ void registerSize(const Folder &folder, qint64 size, bool memory)
             DecodeGlyphBlock(read, strip);
         };
         const auto save = [&] { io::saveFirmware(path, strip, path); };
-        const int saveRounds = size >= 1'000'000'000 ? 3 : 5;
-        const auto [openTime, openFloorTime] = alternate(open, [&] { openFloor(local, floorStrip); }, 200, 7);
-        const auto [saveTime, saveFloorTime] =
-            alternate(save, [&] { saveFloor(local, folderName, block); }, 1, saveRounds);
+        const auto openTimes =
+            bench::interleavedMedians({open, [&] { openFloor(local, floorStrip); }}, 200, 9);
+        const auto saveTimes = bench::interleavedMedians({save, [&] { saveFloor(local, folderName, block); }},
+                                                         1, size >= 1'000'000'000 ? 5 : 9);
         for (auto _ : state)
             open();
-        bench::reportRatio(state,
-                           label("Open", size, folder).append(" vs a positioned read + decoding").c_str(),
-                           openTime, openFloorTime, 1.2);
-        bench::reportRatio(state,
-                           label("Save", size, folder)
-                               .append(" vs clone-or-copy + fdatasync + rename + folder sync")
-                               .c_str(),
-                           saveTime, saveFloorTime, folder.fileSystem == u"ext4" ? 1.1 : 0);
-        if (folder.fileSystem == u"xfs" && size >= 1'000'000'000) {
-            const QString copy = QDir(folder.path).filePath(QStringLiteral("cp.bin"));
-            const double cp = bench::bestSeconds([&] {
-                runOrFail(QStringLiteral("cp"), {QStringLiteral("--reflink=always"), path, copy});
-                runOrFail(QStringLiteral("sync"), {copy});
-            }, 1, 3);
-            QFile::remove(copy);
-            bench::reportRatio(state,
-                               label("Save", size, folder).append(" vs cp --reflink=always + sync").c_str(),
-                               saveTime, cp, 3.0);
-        }
+        bench::reportRatio(state, label("Open", size, folder) + " vs a positioned read + decoding",
+                           openTimes[0], openTimes[1], 1.2);
+        bench::reportRatio(
+            state, label("Save", size, folder) + " vs clone-or-copy + fdatasync + rename + folder sync",
+            saveTimes[0], saveTimes[1], 1.1);
         if (memory) {
             reportMemory(label("Open peak memory", size, folder), peakAbove(open), 2 * MiB);
             reportMemory(label("Save peak memory", size, folder), peakAbove(save), 2 * MiB);
@@ -308,74 +214,27 @@ void registerSize(const Folder &folder, qint64 size, bool memory)
         ->Unit(benchmark::kMillisecond);
 }
 
-// An XFS image with reflinks, loop-mounted beside the build; unmounted and
-// removed again when it goes.
-class XfsImage
-{
-public:
-    explicit XfsImage(const QString &parent) : mDir(QDir(parent).filePath(QStringLiteral("bench_xfs-XXXXXX")))
-    {
-        if (::geteuid() != 0) {
-            mWhyNot = QStringLiteral("loop-mounting an image needs root");
-            return;
-        }
-        try {
-            mImage = mDir.filePath(QStringLiteral("xfs.img"));
-            mMount = mDir.filePath(QStringLiteral("mnt"));
-            QFile image(mImage);
-            if (!image.open(QIODevice::WriteOnly) || !image.resize(4 * 1024 * MiB))
-                throw std::runtime_error("cannot make the image file");
-            image.close();
-            runOrFail(QStringLiteral("mkfs.xfs"),
-                      {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("reflink=1"), mImage});
-            QDir().mkpath(mMount);
-            runOrFail(QStringLiteral("mount"),
-                      {QStringLiteral("-o"), QStringLiteral("loop"), mImage, mMount});
-            mMounted = true;
-        } catch (const std::exception &e) {
-            mWhyNot = QString::fromLocal8Bit(e.what());
-        }
-    }
-    ~XfsImage()
-    {
-        if (mMounted)
-            QProcess::execute(QStringLiteral("umount"), {mMount});
-    }
-    bool mounted() const { return mMounted; }
-    QString whyNot() const { return mWhyNot; }
-    QString path() const { return mMount; }
-
-private:
-    QTemporaryDir mDir;
-    QString mImage;
-    QString mMount;
-    bool mMounted = false;
-    QString mWhyNot;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    // The build's folder: on the disk, where a user's firmware is.
-    QTemporaryDir disk(QDir::current().filePath(QStringLiteral("bench_files-XXXXXX")));
+    const bench::DiskFolder disk(QStringLiteral("bench_files"));
     if (!disk.isValid()) {
         std::fprintf(stderr, "bench_files: cannot make a folder to measure in\n");
         return 1;
     }
-    const Folder onDisk{disk.path(), fileSystemName(disk.path())};
+    const bench::Folder onDisk = disk.folder();
     std::printf("Measured in %s, on %s%s\n", qPrintable(onDisk.path), qPrintable(onDisk.fileSystem),
                 onDisk.fileSystem == u"tmpfs" ? " (memory, not a disk: the figures say little)" : "");
     for (const qint64 size : Sizes)
         registerSize(onDisk, size, size == Sizes[std::size(Sizes) - 1]);
 
-    XfsImage xfs(QDir::currentPath());
+    const bench::XfsImage xfs(QDir::currentPath());
     if (xfs.mounted()) {
-        const Folder onXfs{xfs.path(), fileSystemName(xfs.path())};
-        std::printf("And on an XFS image with reflinks, loop-mounted at %s\n", qPrintable(onXfs.path));
+        std::printf("And on an XFS image with reflinks, loop-mounted at %s\n", qPrintable(xfs.folder().path));
         for (const qint64 size : Sizes)
-            registerSize(onXfs, size, false);
+            registerSize(xfs.folder(), size, false);
     } else {
         std::printf("XFS with reflinks: skipped, %s\n", qPrintable(xfs.whyNot()));
     }

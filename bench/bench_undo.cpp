@@ -53,7 +53,7 @@ double seconds(const std::function<void()> &work)
 
 // Presses that each ink a blank pixel, a new one every time, then as many
 // undos (Ctrl+Z's action), which leave the strip blank again for the next
-// round. The best of several rounds of each.
+// round: the two in turn, and the median of the rounds of each.
 void UndoOfPressVsPress(benchmark::State &state)
 {
     Window window;
@@ -62,10 +62,10 @@ void UndoOfPressVsPress(benchmark::State &state)
         window.form.ZoomMouseDown(Qt::LeftButton, (cell % mirolan::StripWidth) * mirolan::ZoomFactor,
                                   (cell / mirolan::StripWidth) * mirolan::ZoomFactor);
     };
-    double pressBest = 1e300;
-    double undoBest = 1e300;
+    std::vector<double> pressTimes;
+    std::vector<double> undoTimes;
     for (auto _ : state) {
-        for (int round = 0; round < 9; ++round) {
+        for (int round = 0; round < 15; ++round) {
             window.history->clear();
             const double pressed = seconds([&] {
                 for (int i = 0; i < Steps; ++i)
@@ -77,11 +77,12 @@ void UndoOfPressVsPress(benchmark::State &state)
                 for (int i = 0; i < Steps; ++i)
                     window.undo->trigger();
             });
-            pressBest = std::min(pressBest, pressed / Steps);
-            undoBest = std::min(undoBest, undone / Steps);
+            pressTimes.push_back(pressed / Steps);
+            undoTimes.push_back(undone / Steps);
         }
     }
-    bench::reportRatio(state, "undo of a brush press vs the press", undoBest, pressBest, 1.5);
+    bench::reportRatio(state, "undo of a brush press vs the press", bench::median(undoTimes),
+                       bench::median(pressTimes), 1.5);
 }
 BENCHMARK(UndoOfPressVsPress)->Iterations(1);
 
