@@ -408,6 +408,13 @@ void TestTools::digitsInOwnCells()
             baseline = ownBaseline;
         QCOMPARE(ownBaseline, *baseline);
     }
+    // And that baseline centres the ink of all ten between the strip's top and
+    // bottom rows: the margins above and below differ by the pixel an odd
+    // height leaves over at most, and that pixel goes below.
+    const QRect all = inkBox(strip);
+    const int above = all.top(), below = StripHeight - 1 - all.bottom();
+    QVERIFY2(above <= below && below - above <= 1,
+             qPrintable(QStringLiteral("%1 above, %2 below").arg(above).arg(below)));
 
     button("Xrigt")->click();
     button("Yup")->click();

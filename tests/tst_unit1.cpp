@@ -320,19 +320,20 @@ void TestUnit1::commands_data()
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<bool>("enabledAtStart");
     QTest::addColumn<bool>("checkable");
+    QTest::addColumn<int>("picture");  // the number of its drawing in the resources
 
-    QTest::newRow("N4") << u"Открыть"_s << QKeySequence(u"Ctrl+O"_s) << true << false;
-    QTest::newRow("N5") << u"Сохранить"_s << QKeySequence(u"Ctrl+S"_s) << false << false;
-    QTest::newRow("N6") << u"Сохранить как ..."_s << QKeySequence() << false << false;
-    QTest::newRow("N8") << u"Выход"_s << QKeySequence(u"Alt+F4"_s) << true << false;
-    QTest::newRow("imp2") << u"Импорт BMP"_s << QKeySequence() << false << false;
-    QTest::newRow("exp2") << u"Экспорт BMP"_s << QKeySequence() << false << false;
-    QTest::newRow("brach") << u"Кисть"_s << QKeySequence() << false << true;
-    QTest::newRow("Rehot") << u"Решетка"_s << QKeySequence() << false << true;
-    QTest::newRow("clearall") << u"Очистить все"_s << QKeySequence() << false << false;
-    QTest::newRow("font2") << u"Выбрать шрифт"_s << QKeySequence() << false << false;
-    QTest::newRow("N9") << u"Справка"_s << QKeySequence(u"F1"_s) << true << false;
-    QTest::newRow("N10") << u"О программе ..."_s << QKeySequence() << true << false;
+    QTest::newRow("N4") << u"Открыть"_s << QKeySequence(u"Ctrl+O"_s) << true << false << 0;
+    QTest::newRow("N5") << u"Сохранить"_s << QKeySequence(u"Ctrl+S"_s) << false << false << 1;
+    QTest::newRow("N6") << u"Сохранить как ..."_s << QKeySequence() << false << false << 2;
+    QTest::newRow("N8") << u"Выход"_s << QKeySequence(u"Alt+F4"_s) << true << false << 3;
+    QTest::newRow("imp2") << u"Импорт BMP"_s << QKeySequence() << false << false << 9;
+    QTest::newRow("exp2") << u"Экспорт BMP"_s << QKeySequence() << false << false << 10;
+    QTest::newRow("brach") << u"Кисть"_s << QKeySequence() << false << true << 6;
+    QTest::newRow("Rehot") << u"Решетка"_s << QKeySequence() << false << true << 7;
+    QTest::newRow("clearall") << u"Очистить все"_s << QKeySequence() << false << false << 8;
+    QTest::newRow("font2") << u"Выбрать шрифт"_s << QKeySequence() << false << false << 11;
+    QTest::newRow("N9") << u"Справка"_s << QKeySequence(u"F1"_s) << true << false << 5;
+    QTest::newRow("N10") << u"О программе ..."_s << QKeySequence() << true << false << 4;
 }
 
 void TestUnit1::commands()
@@ -341,6 +342,7 @@ void TestUnit1::commands()
     QFETCH(QKeySequence, key);
     QFETCH(bool, enabledAtStart);
     QFETCH(bool, checkable);
+    QFETCH(int, picture);
 
     QAction *command = action(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(command);
@@ -349,8 +351,10 @@ void TestUnit1::commands()
     QCOMPARE(command->isCheckable(), checkable);
     QCOMPARE(command->isChecked(), false);
     QCOMPARE(command->isEnabled(), enabledAtStart);
-    // The picture came out of the resources.
-    QVERIFY(!command->icon().pixmap(16, 16).isNull());
+    // Its own picture, out of the resources.
+    const QImage shown = command->icon().pixmap(16, 16).toImage();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, QIcon(u":/icons/%1.png"_s.arg(picture)).pixmap(16, 16).toImage());
 
     mForm->Enable();
     QVERIFY(command->isEnabled());
