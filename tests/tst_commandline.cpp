@@ -112,25 +112,47 @@ void TestCommandLine::withoutDisplay()
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 }
 
-// A bad command line is refused before the window shows, with a word on stderr.
+// A bad command line is refused before the window shows, with a word on
+// stderr, whether there is a display or not: it is read before one is opened.
 void TestCommandLine::refusedByTheProgram_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("platform");  // empty: no display at all
 
-    QTest::newRow("unknown option") << QStringList{u"--bogus"_s} << u"bogus"_s;
-    QTest::newRow("two files") << QStringList{u"a.bin"_s, u"b.bin"_s} << u"Mirolan --help"_s;
-    // Qt's -reverse is no bunch of one-letter options with a -v among them.
-    QTest::newRow("Qt's option, then an unknown one")
-        << QStringList{u"-reverse"_s, u"--bogus"_s} << u"bogus"_s;
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString says;
+    } rows[] = {
+        {"unknown option", {u"--bogus"_s}, u"Mirolan: Неизвестный параметр «bogus»"_s},
+        {"two files",
+         {u"a.bin"_s, u"b.bin"_s},
+         u"Mirolan: можно открыть только один файл (справка: Mirolan --help)\n"_s},
+        {"an empty name", {u""_s}, u"пустое имя файла"_s},
+        // Qt's -reverse is no bunch of one-letter options with a -v among them.
+        {"Qt's option, then an unknown one", {u"-reverse"_s, u"--bogus"_s}, u"bogus"_s},
+        // Qt's options with their values are Qt's, with one dash or two.
+        {"Qt's options with values",
+         {u"-platform"_s, u"xcb"_s, u"--style=fusion"_s, u"a"_s, u"b"_s},
+         u"только один файл"_s},
+    };
+    for (const auto &row : rows) {
+        for (const QString &platform : {QString(), u"offscreen"_s}) {
+            QTest::addRow("%s, %s", row.name, platform.isEmpty() ? "no display" : "offscreen")
+                << row.arguments << row.says << platform;
+        }
+    }
 }
 
 void TestCommandLine::refusedByTheProgram()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, says);
+    QFETCH(QString, platform);
 
-    const Run run = runEditor(arguments, u"offscreen"_s);
+    const Run run = runEditor(arguments, platform);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());

@@ -46,6 +46,79 @@ struct Parser
     }
 };
 
+// The arguments that Qt's application objects take for themselves, which a
+// QApplication removes before the program sees its own. Read before there is
+// one, they are left out here in the same way.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    static const QStringList withValue = {u"platform"_s,
+                                          u"platformpluginpath"_s,
+                                          u"platformtheme"_s,
+                                          u"plugin"_s,
+                                          u"qwindowgeometry"_s,
+                                          u"geometry"_s,
+                                          u"qwindowtitle"_s,
+                                          u"title"_s,
+                                          u"qwindowicon"_s,
+                                          u"icon"_s,
+                                          u"session"_s,
+                                          u"style"_s,
+                                          u"stylesheet"_s,
+                                          u"display"_s,
+                                          u"name"_s,
+                                          u"visual"_s};
+    static const QStringList alone = {u"reverse"_s, u"testability"_s, u"widgetcount"_s,
+                                      u"nograb"_s,  u"dograb"_s,      u"sync"_s};
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        // After "--" every word is a file name.
+        if (argument == u"--"_s) {
+            kept << arguments.mid(i);
+            break;
+        }
+        // Qt takes its options with one dash or two.
+        QString word = argument;
+        if (word.startsWith(u"--"_s))
+            word.remove(0, 1);
+        if (!word.startsWith(u'-')) {
+            kept << argument;
+            continue;
+        }
+        word.remove(0, 1);
+        const QString name = word.section(u'=', 0, 0);
+        if (alone.contains(word) || (word.contains(u'=') && withValue.contains(name))
+            || word.startsWith(u"qmljsdebugger="_s))
+            continue;
+        if (withValue.contains(word) && i + 1 < arguments.size()) {
+            ++i;
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
+}
+
+// Explains a refused command line on stderr.
+int refuse(QString refusal)
+{
+    if (refusal.endsWith(u'.'))
+        refusal.chop(1);
+    print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, refusal));
+    return ExitUsage;
+}
+
+// What is wrong with the program's own arguments, or an empty string.
+QString refusalOf(const Parser &reader)
+{
+    const QStringList files = reader.parser.positionalArguments();
+    if (files.size() > 1)
+        return u"можно открыть только один файл"_s;
+    if (!files.isEmpty() && files.constFirst().isEmpty())
+        return u"пустое имя файла"_s;
+    return {};
+}
+
 } // namespace
 
 std::optional<int> answerWithoutDisplay(int argc, char **argv)
@@ -54,47 +127,45 @@ std::optional<int> answerWithoutDisplay(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     Parser reader;
-    // Qt's own options are unknown here and stay for the application; only
-    // whether help or the version was asked for matters now.
-    reader.parser.parse(arguments);
-    const bool help = reader.parser.isSet(reader.help);
-    if (!help && !reader.parser.isSet(reader.version))
+    const bool parsed = reader.parser.parse(withoutQtOptions(arguments));
+    const bool help = parsed && reader.parser.isSet(reader.help);
+    const bool version = parsed && reader.parser.isSet(reader.version);
+    const QString refusal = parsed ? refusalOf(reader) : QString();
+    if (parsed && !help && !version && refusal.isEmpty())
         return std::nullopt;
 
     // A core application, which needs no display, for the program's name in
-    // the usage line and Qt's own words of the help in Russian.
+    // the usage line and Qt's own words in Russian.
     QCoreApplication application(argc, argv);
     io::useRussian(application);
+    if (!parsed) {
+        // Parsed again, for Qt's words of the reason to come in Russian.
+        Parser again;
+        again.parser.parse(withoutQtOptions(arguments));
+        return refuse(again.parser.errorText());
+    }
     if (help)
         print(stdout, reader.parser.helpText());
-    else
+    else if (version)
         print(stdout, u"%1 %2\n"_s.arg(ProgramName, QLatin1StringView(MIROLAN_VERSION)));
+    else
+        return refuse(refusal);
     return ExitSuccess;
 }
 
 StartRequest readCommandLine(const QStringList &arguments)
 {
     Parser reader;
-    QString refusal;
-    if (!reader.parser.parse(arguments)) {
-        refusal = reader.parser.errorText();
-    } else if (reader.parser.positionalArguments().size() > 1) {
-        refusal = u"можно открыть только один файл"_s;
-    } else if (!reader.parser.positionalArguments().isEmpty()) {
-        const QString file = reader.parser.positionalArguments().constFirst();
-        if (file.isEmpty())
-            refusal = u"пустое имя файла"_s;
-        else
-            // Absolute, as the Open dialog gives it: Save's question and the
-            // caption name it in full.
-            return {QFileInfo(file).absoluteFilePath(), std::nullopt};
-    }
-    if (refusal.isEmpty())
+    if (!reader.parser.parse(arguments))
+        return {QString(), refuse(reader.parser.errorText())};
+    if (const QString refusal = refusalOf(reader); !refusal.isEmpty())
+        return {QString(), refuse(refusal)};
+    const QStringList files = reader.parser.positionalArguments();
+    if (files.isEmpty())
         return {};
-    if (refusal.endsWith(u'.'))
-        refusal.chop(1);
-    print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, refusal));
-    return {QString(), ExitUsage};
+    // Absolute, as the Open dialog gives it: Save's question and the caption
+    // name it in full.
+    return {QFileInfo(files.constFirst()).absoluteFilePath(), std::nullopt};
 }
 
 } // namespace mirolan::gui

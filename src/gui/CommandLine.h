@@ -9,9 +9,10 @@
 
 namespace mirolan::gui {
 
-// Answers --help and --version from the program's own arguments before any
-// display is opened, so they work without one. The exit status when it
-// answered; nothing when the program is to start.
+// Answers --help and --version, and refuses a bad command line, from the
+// program's own arguments before any display is opened, so that both work
+// without one. The exit status when it answered; nothing when the program is
+// to start.
 std::optional<int> answerWithoutDisplay(int argc, char **argv);
 
 struct StartRequest
