@@ -16,11 +16,15 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -65,6 +69,8 @@ private slots:
     void typedNameLeavesNoSuggestions_data();
     void typedNameLeavesNoSuggestions();
     void aboutBoxCentredFirstTime();
+    void gettingAround_data();
+    void gettingAround();
 
 private:
     std::unique_ptr<TForm1> mForm;
@@ -178,6 +184,78 @@ void TestDesktop::aboutBoxCentredFirstTime()
     QVERIFY2(decorations != -1 && (decorations & title) && !(decorations & (minimise | maximise)),
              qPrintable(QString::number(decorations, 16)));
     QVERIFY(back);
+}
+
+void TestDesktop::gettingAround_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("a wheel notch down") << u"wheel down"_s << 0 << 72;
+    QTest::newRow("a wheel notch up") << u"wheel up"_s << 200 << 128;
+    QTest::newRow("a click in the trough, right") << u"trough right"_s << 0 << 72;
+    QTest::newRow("a click in the trough, left") << u"trough left"_s << 300 << 228;
+    QTest::newRow("PageDown") << u"PageDown"_s << 72 << 144;
+    QTest::newRow("PageDown at the end") << u"PageDown"_s << 400 << 448;
+    QTest::newRow("PageUp") << u"PageUp"_s << 144 << 72;
+    QTest::newRow("Home") << u"Home"_s << 300 << 0;
+    QTest::newRow("End") << u"End"_s << 10 << 448;
+}
+
+// A wheel notch, a click in the scroll bar's trough and PageUp or PageDown
+// each move the zoomed view by one digit, Home and End to its ends; the
+// readout then names the cell that came under the pointer, which did not move.
+void TestDesktop::gettingAround()
+{
+    QFETCH(QString, step);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::firmwareImage()));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    auto *scroll = mForm->findChild<QScrollBar *>(u"Scroll"_s);
+    auto *zoom = mForm->findChild<QWidget *>(u"Zoom"_s);
+    auto *readout = mForm->findChild<QLabel *>(u"spPanel1"_s);
+    QVERIFY(scroll && zoom && readout);
+    scroll->setValue(from);
+
+    // The pointer over the view, 101 zoom pixels right of what shows at the
+    // viewport's left edge, and the readout not yet told.
+    const QPoint at(from + 101, 50);
+    QCursor::setPos(zoom->mapToGlobal(at));
+    QTRY_VERIFY(QApplication::widgetAt(QCursor::pos()) == zoom);
+    QCoreApplication::processEvents();
+    readout->clear();
+
+    if (step.startsWith(u"wheel"_s)) {
+        const QPoint delta(0, step == u"wheel down"_s ? -120 : 120);
+        QWheelEvent wheel(at, zoom->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(zoom, &wheel);
+    } else if (step.startsWith(u"trough"_s)) {
+        QStyleOptionSlider option;
+        option.initFrom(scroll);
+        option.orientation = Qt::Horizontal;
+        option.minimum = scroll->minimum();
+        option.maximum = scroll->maximum();
+        option.sliderPosition = option.sliderValue = scroll->value();
+        option.pageStep = scroll->pageStep();
+        option.singleStep = scroll->singleStep();
+        const auto part = step == u"trough right"_s ? QStyle::SC_ScrollBarAddPage
+                                                    : QStyle::SC_ScrollBarSubPage;
+        const QRect trough = scroll->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, scroll);
+        QVERIFY(!trough.isEmpty());
+        QTest::mouseClick(scroll, Qt::LeftButton, {}, trough.center());
+    } else {
+        const QMap<QString, Qt::Key> keys = {{u"PageDown"_s, Qt::Key_PageDown},
+                                             {u"PageUp"_s, Qt::Key_PageUp},
+                                             {u"Home"_s, Qt::Key_Home},
+                                             {u"End"_s, Qt::Key_End}};
+        QTest::keyClick(mForm->windowHandle(), keys.value(step));
+    }
+    QCOMPARE(scroll->value(), to);
+    QCOMPARE(QCursor::pos(), zoom->mapToGlobal(QPoint(to + 101, 50)));
+    QCOMPARE(readout->text(), mirolan::readoutText({to + 101, 50}));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -139,7 +139,8 @@ void TestUnit1::window()
     QCOMPARE(scroll->orientation(), Qt::Horizontal);
     QCOMPARE(scroll->minimum(), 0);
     QCOMPARE(scroll->maximum(), 448);
-    QCOMPARE(scroll->pageStep(), 0);
+    // One digit a click in the trough, where the original moved nothing.
+    QCOMPARE(scroll->pageStep(), 72);
 
     // The views show the window's own images, and the zoom tracks the mouse.
     QVERIFY(child(u"Zoom"_s)->hasMouseTracking());
@@ -566,6 +567,8 @@ void TestUnit1::scroll_data()
     QTest::newRow("left end") << 200 << QAbstractSlider::SliderToMinimum << 0;
     QTest::newRow("right end") << 200 << QAbstractSlider::SliderToMaximum << -448;
     QTest::newRow("one step") << 0 << QAbstractSlider::SliderSingleStepAdd << -1;
+    QTest::newRow("one page, a digit") << 0 << QAbstractSlider::SliderPageStepAdd << -72;
+    QTest::newRow("a page back") << 100 << QAbstractSlider::SliderPageStepSub << -28;
 }
 
 void TestUnit1::scroll()
@@ -586,8 +589,9 @@ void TestUnit1::scroll()
         QCOMPARE(ps->geometry().right(), viewport->width() - 1);
 }
 
-// The wheel over the zoomed view moves the scroll bar one strip pixel a notch
-// (120); finer wheels send parts of a notch, which add up.
+// The wheel over the zoomed view moves the scroll bar one digit (72 zoom
+// pixels) a notch (120); finer wheels send parts of a notch, which move it by
+// as much of a digit and add up.
 void TestUnit1::wheel_data()
 {
     QTest::addColumn<int>("from");
@@ -596,17 +600,19 @@ void TestUnit1::wheel_data()
 
     const QPoint down(0, -120);
     const QPoint up(0, 120);
-    QTest::newRow("a notch down moves right") << 0 << QList<QPoint>{down} << 4;
-    QTest::newRow("a notch up moves left") << 100 << QList<QPoint>{up} << 96;
-    QTest::newRow("three notches at once") << 100 << QList<QPoint>{{0, -360}} << 112;
+    QTest::newRow("a notch down moves right") << 0 << QList<QPoint>{down} << 72;
+    QTest::newRow("a notch up moves left") << 100 << QList<QPoint>{up} << 28;
+    QTest::newRow("three notches at once") << 100 << QList<QPoint>{{0, -360}} << 316;
     QTest::newRow("stops at the left end") << 2 << QList<QPoint>{up} << 0;
-    QTest::newRow("stops at the right end") << 446 << QList<QPoint>{down, down} << 448;
-    QTest::newRow("eight eighths of a notch") << 40 << QList<QPoint>(8, {0, -15}) << 44;
-    QTest::newRow("half a notch is not yet a pixel") << 40 << QList<QPoint>{{0, -60}} << 40;
+    QTest::newRow("stops at the right end") << 400 << QList<QPoint>{down, down} << 448;
+    QTest::newRow("end to end in seven notches") << 0 << QList<QPoint>(7, down) << 448;
+    QTest::newRow("eight eighths of a notch") << 40 << QList<QPoint>(8, {0, -15}) << 112;
+    QTest::newRow("120 single steps of a fine wheel") << 40 << QList<QPoint>(120, {0, -1}) << 112;
+    QTest::newRow("half a notch, half a digit") << 40 << QList<QPoint>{{0, -60}} << 76;
     // What was left of a turn one way does not hold up a notch the other way.
-    QTest::newRow("a turn back moves at once") << 40 << QList<QPoint>{{0, -90}, {0, 120}} << 36;
-    QTest::newRow("sideways to the left") << 40 << QList<QPoint>{{120, 10}} << 36;
-    QTest::newRow("sideways to the right") << 40 << QList<QPoint>{{-240, 0}} << 48;
+    QTest::newRow("a turn back moves at once") << 100 << QList<QPoint>{{0, -1}, {0, 120}} << 28;
+    QTest::newRow("sideways to the left") << 100 << QList<QPoint>{{120, 10}} << 28;
+    QTest::newRow("sideways to the right") << 40 << QList<QPoint>{{-240, 0}} << 184;
 }
 
 void TestUnit1::wheel()

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -177,8 +179,20 @@ void TForm1::createComponents()
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);
-    Scroll->setPageStep(0);
+    // A click in the trough moves the view by one digit.
+    Scroll->setPageStep(GlyphStep);
     connect(Scroll, &QScrollBar::valueChanged, this, &TForm1::ScrollChange);
+    // The keys of a long view, wherever the focus is in the window.
+    const std::pair<QKeySequence, QAbstractSlider::SliderAction> keys[] = {
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum},
+    };
+    for (const auto &[key, move] : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, Scroll, [this, move] { Scroll->triggerAction(move); });
+    }
 
     driv = component<QWidget>(Ed, u"driv"_s, {196, 0, 78, 52});
     driv->hide();
@@ -390,6 +404,13 @@ void TForm1::RefrechImage()
 void TForm1::ScrollChange(int position)
 {
     PS->move(-position, 0);
+    // The view moved under a pointer that did not: the readout names the cell
+    // that is under it now.
+    const QPoint pointer = QCursor::pos();
+    if (QApplication::widgetAt(pointer) == Zoom) {
+        const QPoint at = Zoom->mapFromGlobal(pointer);
+        ZoomMouseMove(at.x(), at.y());
+    }
 }
 
 void TForm1::ZoomMouseMove(int X, int Y)
@@ -399,22 +420,23 @@ void TForm1::ZoomMouseMove(int X, int Y)
 
 void TForm1::ZoomMouseWheel(QPoint angleDelta)
 {
-    // A notch is 120 eighths of a degree; finer wheels and touch pads send
-    // parts of one, which add up to whole strip pixels. A turn the other way
-    // starts afresh, so the view follows it at once. A sideways turn counts
-    // where the wheel or pad turns more sideways than up and down.
+    // A notch is 120 eighths of a degree and moves the view by one digit;
+    // finer wheels and touch pads send parts of one, which move it by as much
+    // of a digit and add up to whole pixels. A turn the other way starts
+    // afresh. A sideways turn counts where the wheel or pad turns more
+    // sideways than up and down.
     constexpr int Notch = 120;
     const int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
     if (delta == 0)
         return;
     if ((delta > 0) != (mWheelRest > 0))
         mWheelRest = 0;
-    mWheelRest += delta;
-    const int notches = mWheelRest / Notch;
-    mWheelRest -= notches * Notch;
+    mWheelRest += delta * GlyphStep;
+    const int pixels = mWheelRest / Notch;
+    mWheelRest -= pixels * Notch;
     // Turning away from the user, or to the left, shows more of the left end,
     // as Qt's own horizontal scroll bars do. setValue keeps it within 0..448.
-    Scroll->setValue(Scroll->value() - notches * mirolan::ZoomFactor);
+    Scroll->setValue(Scroll->value() - pixels);
 }
 
 void TForm1::N8Click()

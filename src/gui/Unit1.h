@@ -76,6 +76,10 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // How far a wheel notch, a click in the scroll bar's trough and PageUp or
+    // PageDown move the zoomed view: one digit, in zoom pixels.
+    static constexpr int GlyphStep = 72;
+
     // The undo steps kept; older ones are forgotten.
     static constexpr int UndoSteps = 200;
 
@@ -137,7 +141,7 @@ public slots:
     void ScrollChange(int position);
     void ZoomMouseDown(Qt::MouseButton button, int X, int Y);
     void ZoomMouseMove(int X, int Y);
-    // The wheel over the zoomed view moves Scroll one strip pixel a notch.
+    // The wheel over the zoomed view moves Scroll one digit a notch.
     void ZoomMouseWheel(QPoint angleDelta);
 
 protected:
@@ -229,7 +233,7 @@ private:
     QByteArray mSavedBlock;  // the glyph block last read from or written to it
 
     QUndoStack *mHistory = nullptr;
-    int mWheelRest = 0;  // a part of a wheel notch not yet scrolled
+    int mWheelRest = 0;  // what a wheel turned, in 120ths of a pixel, not yet scrolled
 
     int ShiftX = 0;   // scratch position copied into the strip
     int ShiftY = 0;
