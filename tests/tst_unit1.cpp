@@ -640,17 +640,24 @@ void TestUnit1::help_data()
 {
     QTest::addColumn<bool>("present");
     QTest::addColumn<bool>("viewer");  // the desktop has a program that opens the file
+    QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("Help.txt, desktop viewer") << true << true;
-    QTest::newRow("Help.txt, no viewer") << true << false;
-    QTest::newRow("no Help.txt, desktop viewer") << false << true;
-    QTest::newRow("no Help.txt, no viewer") << false << false;
+    const QByteArray text = "Mirolan — справка\n\nОткрыть (Ctrl+O)\n    Выбрать файл прошивки.\n";
+    QTest::newRow("Help.txt, desktop viewer") << true << true << text;
+    QTest::newRow("Help.txt, no viewer") << true << false << text;
+    QTest::newRow("no Help.txt, desktop viewer") << false << true << text;
+    QTest::newRow("no Help.txt, no viewer") << false << false << text;
+    QFile own(QStringLiteral(MIROLAN_HELP));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QTest::newRow("the program's own Help.txt, no viewer") << true << false << own.readAll();
+    QTest::newRow("a line wider than the window was") << true << false << QByteArray(94, 'W');
 }
 
 void TestUnit1::help()
 {
     QFETCH(bool, present);
     QFETCH(bool, viewer);
+    QFETCH(QByteArray, text);
 
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
     // The program's folder is shared by every run of this test program: one
@@ -660,7 +667,6 @@ void TestUnit1::help()
     QVERIFY(helpInUse.lock());
     QVERIFY2(!QFileInfo::exists(help), "a Help.txt of somebody else's is in the way");
     auto removeHelp = qScopeGuard([&] { QFile::remove(help); });
-    const QByteArray text = "Mirolan — справка\n\nОткрыть (Ctrl+O)\n    Выбрать файл прошивки.\n";
     if (present)
         QVERIFY(fixtures::writeFile(help, text));
 
@@ -696,6 +702,9 @@ void TestUnit1::help()
         QVERIFY(shown->isReadOnly());
         QVERIFY(!shown->isModal());
         QCOMPARE(shown->toPlainText(), QString::fromUtf8(text));
+        // Every line shows whole, none cut at the window's edge.
+        QTRY_VERIFY(shown->viewport()->width() > 0);
+        QCOMPARE(shown->horizontalScrollBar()->maximum(), 0);
 
         // F1 again brings back the same window, with what the file says now.
         shown->close();

@@ -32,8 +32,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QTextDocument>
 #include <QUrl>
+#include <QtMath>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -470,14 +473,20 @@ void TForm1::showHelpText(const QString &path)
         mHelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
         // The file lines its paragraphs up with spaces.
         mHelpText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        // Room for the file's widest lines, within the screen.
-        const QFontMetrics metrics(mHelpText->font());
-        const QSize wanted(metrics.horizontalAdvance(u'M') * 90, metrics.lineSpacing() * 36);
-        mHelpText->resize(wanted.boundedTo(screen()->availableSize() * 9 / 10));
     }
     // Read again each time: the file may have changed since.
-    if (mHelpText->toPlainText() != text)
+    if (mHelpText->toPlainText() != text) {
         mHelpText->setPlainText(text);
+        // Room for the widest line and 36 of them, within the screen.
+        const QFontMetrics metrics(mHelpText->font());
+        int widest = 0;
+        for (const QStringView line : QStringView(text).split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
+        const int margins = 2 * (mHelpText->frameWidth() + qCeil(mHelpText->document()->documentMargin()))
+                            + mHelpText->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
+        const QSize wanted(widest + margins, metrics.lineSpacing() * 36);
+        mHelpText->resize(wanted.boundedTo(screen()->availableSize() * 9 / 10));
+    }
     mHelpText->show();
     mHelpText->raise();
     mHelpText->activateWindow();
