@@ -29,10 +29,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QTextDocument>
 #include <QUrl>
 #include <QtMath>
 
