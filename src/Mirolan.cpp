@@ -3,6 +3,7 @@
 #include "gui/Application.h"
 #include "gui/CommandLine.h"
 #include "gui/Unit1.h"
+#include "io/Platform.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = mirolan::gui::answerWithoutDisplay(argc, argv))
         return *answered;
 
+    // A save ended by a signal leaves no copy behind.
+    mirolan::io::platform::removeCopiesOnSignals();
     QApplication application(argc, argv);
     mirolan::gui::setUpApplication(application);
     const mirolan::gui::StartRequest request = mirolan::gui::readCommandLine(QApplication::arguments());

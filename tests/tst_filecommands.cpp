@@ -244,9 +244,9 @@ void TestFileCommands::failures_data()
     QTest::newRow("target is a directory")
         << Fault::TargetIsDirectory << open << u"A.bin"_s << u"он не является обычным файлом"_s;
     QTest::newRow("path through a regular file")
-        << Fault::PathThroughFile << write << u"A.bin/copy.bin"_s << u"Not a directory"_s;
+        << Fault::PathThroughFile << write << u"A.bin/copy.bin"_s << u"часть пути не является папкой"_s;
     QTest::newRow("file removed before Save")
-        << Fault::RemovedBeforeSave << open << u"A.bin"_s << u"No such file or directory"_s;
+        << Fault::RemovedBeforeSave << open << u"A.bin"_s << u"нет такого файла или папки"_s;
     QTest::newRow("Open of a file too short")
         << Fault::ShortFileOpened << open << u"short.bin"_s
         << u"файл слишком короткий для блока глифов: %1 байт, нужно не меньше %2"_s.arg(FontBlockEnd - 1)
@@ -255,9 +255,9 @@ void TestFileCommands::failures_data()
         << Fault::SaveAsOntoShortFile << write << u"stub.bin"_s
         << u"файл слишком короткий: %1 байт, блок глифов начинается с байта %2"_s.arg(FontBlockOffset - 1)
                .arg(FontBlockOffset);
-    QTest::newRow("disk full") << Fault::DiskFull << write << u"A.bin"_s << u"No space left on device"_s;
+    QTest::newRow("disk full") << Fault::DiskFull << write << u"A.bin"_s << u"на диске нет места"_s;
     QTest::newRow("write fails midway")
-        << Fault::WriteFailsMidway << write << u"A.bin"_s << u"Input/output error"_s;
+        << Fault::WriteFailsMidway << write << u"A.bin"_s << u"ошибка ввода-вывода"_s;
 }
 
 void TestFileCommands::failures()

@@ -116,13 +116,13 @@ void addWriteFailures()
     QTest::addColumn<QString>("reason");
 
     forEachCopy("target is a directory", [](QTestData &row) {
-        row << Fault::Directory << qint64(-1) << QStringLiteral("Is a directory");
+        row << Fault::Directory << qint64(-1) << QStringLiteral("это папка");
     });
     forEachCopy("full disk", [](QTestData &row) {
-        row << Fault::FullDisk << qint64(-1) << QStringLiteral("No space left on device");
+        row << Fault::FullDisk << qint64(-1) << QStringLiteral("на диске нет места");
     });
     forEachCopy("fails at the first byte", [](QTestData &row) {
-        row << Fault::FailsMidway << qint64(0) << QStringLiteral("Input/output error");
+        row << Fault::FailsMidway << qint64(0) << QStringLiteral("ошибка ввода-вывода");
     });
 }
 
@@ -270,8 +270,8 @@ void TestFileIo::openRegularFile_data()
     QTest::newRow("directory") << Entry::Directory << special;
     QTest::newRow("socket") << Entry::Socket << special;
     QTest::newRow("link to a FIFO") << Entry::LinkToFifo << special;
-    QTest::newRow("missing") << Entry::Missing << QStringLiteral("No such file or directory");
-    QTest::newRow("path through a regular file") << Entry::ThroughFile << QStringLiteral("Not a directory");
+    QTest::newRow("missing") << Entry::Missing << QStringLiteral("нет такого файла или папки");
+    QTest::newRow("path through a regular file") << Entry::ThroughFile << QStringLiteral("часть пути не является папкой");
 }
 
 // Anything but a regular file is refused before it is read, and at once: a
@@ -337,13 +337,13 @@ void TestFileIo::openRegularFile()
 void TestFileIo::writeFailure_data()
 {
     addWriteFailures();
-    const QString io = QStringLiteral("Input/output error");
+    const QString io = QStringLiteral("ошибка ввода-вывода");
     const qint64 size = fixtures::FirmwareSize;
     forEachCopy("path through a regular file", [](QTestData &row) {
-        row << Fault::ThroughRegularFile << qint64(-1) << QStringLiteral("Not a directory");
+        row << Fault::ThroughRegularFile << qint64(-1) << QStringLiteral("часть пути не является папкой");
     });
     forEachCopy("missing directory", [](QTestData &row) {
-        row << Fault::MissingDirectory << qint64(-1) << QStringLiteral("No such file or directory");
+        row << Fault::MissingDirectory << qint64(-1) << QStringLiteral("нет такого файла или папки");
     });
     forEachCopy("fails midway", [&](QTestData &row) { row << Fault::FailsMidway << qint64(4096) << io; });
     forEachCopy("fails at the last byte",
@@ -454,7 +454,7 @@ void TestFileIo::patchedCopy()
 void TestFileIo::patchedCopyFailure_data()
 {
     addWriteFailures();
-    const QString io = QStringLiteral("Input/output error");
+    const QString io = QStringLiteral("ошибка ввода-вывода");
     const qint64 size = fixtures::FirmwareSize;
     forEachCopy("fails midway through the copy",
                 [&](QTestData &row) { row << Fault::FailsMidway << qint64(3'000'000) << io; });
@@ -917,7 +917,7 @@ void TestFileIo::createNewFile()
         QCOMPARE(readFile(path), data);
     } catch (const Error &e) {
         const QString reason = failAfter < 0 ? QStringLiteral("уже есть")
-                                             : QStringLiteral("Input/output error");
+                                             : QStringLiteral("ошибка ввода-вывода");
         QCOMPARE(e.message(), writeMessage(path, reason));
         QVERIFY(snapshot(dir.path()) == before);
         QVERIFY(!QFileInfo::exists(leadsTo));

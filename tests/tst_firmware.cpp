@@ -209,7 +209,7 @@ void TestFirmware::saveRefused_data()
     QTest::addColumn<bool>("namesTarget");
     QTest::addColumn<QString>("reason");
 
-    const QString noFile = QStringLiteral("No such file or directory");
+    const QString noFile = QStringLiteral("нет такого файла или папки");
     const auto tooShort = [](qsizetype size) {
         return QStringLiteral("файл слишком короткий: %1 байт, блок глифов начинается с байта 9237973")
             .arg(size);

@@ -5,9 +5,11 @@
 #include "core/Error.h"
 #include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "engine/Messages.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "io/Picture.h"
+#include "io/Platform.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -20,21 +22,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-#define MIROLAN_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MIROLAN_SANITIZED 1
-#endif
-#ifdef MIROLAN_SANITIZED
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,42 +44,24 @@ std::FILE *gErrors = stderr;
 // Keeps what Qt and the libraries it loads say off standard error, so that a
 // failure is the one line the tool prints: Qt's messages through a handler that
 // drops them, and messages a library writes to standard error itself (libpng
-// does) by pointing that descriptor at /dev/null. The tool's own messages and a
-// sanitizer's reports go to a copy of the real standard error.
+// does) by pointing that descriptor at the null device. The tool's own messages
+// and a sanitizer's reports go to a copy of the real standard error.
 class QuietLibraries
 {
 public:
     QuietLibraries()
     {
         mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        std::fflush(stderr);
-        const int kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (kept >= 0 && null >= 0 && ::dup2(null, STDERR_FILENO) >= 0)
-            gErrors = ::fdopen(kept, "w");
-        if (gErrors == stderr) {  // silencing failed: nothing is lost, only noisier
-            if (kept >= 0)
-                ::close(kept);
-        } else {
-            mKept = kept;
-#ifdef MIROLAN_SANITIZED
-            __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(kept)));
-#endif
-        }
-        if (null >= 0)
-            ::close(null);
+        // Where silencing fails, nothing is lost: the tool is only noisier.
+        if (std::FILE *kept = io::platform::silenceStandardError())
+            gErrors = kept;
     }
     ~QuietLibraries()
     {
         qInstallMessageHandler(mPrevious);
-        if (mKept < 0)
+        if (gErrors == stderr)
             return;
-        std::fflush(gErrors);
-        ::dup2(mKept, STDERR_FILENO);
-#ifdef MIROLAN_SANITIZED
-        __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(STDERR_FILENO)));
-#endif
-        std::fclose(gErrors);
+        io::platform::restoreStandardError(gErrors);
         gErrors = stderr;
     }
     QuietLibraries(const QuietLibraries &) = delete;
@@ -100,7 +69,6 @@ public:
 
 private:
     QtMessageHandler mPrevious = nullptr;
-    int mKept = -1;
 };
 
 void print(std::FILE *stream, const QString &text)
@@ -230,7 +198,9 @@ QString description()
     }
     text += u"\nКод возврата: 0 — успех; 1 — ошибка, о ней одна строка в stderr с именем файла\n"
             u"и причиной, файлы остались как были; 2 — неверная командная строка; 3 — файл\n"
-            u"записан, но отчёт о нём не удалось вывести (stdout закрыт или переполнен)."_s;
+            u"записан и проверен, но то, что после, не удалось: синхронизация папки (после сбоя\n"
+            u"питания может остаться старый файл) или вывод отчёта (stdout закрыт или переполнен);\n"
+            u"128 + N — прерван сигналом N (INT, TERM, HUP), временная копия удалена."_s;
     return text;
 }
 
@@ -249,14 +219,19 @@ const Command &findCommand(const QStringList &positional)
     throw UsageError{u"неизвестная команда «%1»"_s.arg(positional.first())};
 }
 
-// A file argument that names no file: empty, or a folder's name ending in
-// "/" (export would write a hidden ".bmp" inside it).
+// A file argument that names no file: empty, or a folder's name, one ending
+// in "/" or whose last part is "." or ".." (export would write a hidden
+// ".bmp" inside it, or a "..bmp" beside it).
 void checkFileName(const QString &name, const QString &role)
 {
     if (name.isEmpty())
         throw UsageError{u"пустое имя файла %1"_s.arg(role)};
     if (name.endsWith(u'/'))
         throw UsageError{u"«%1» (%2) оканчивается на «/», а нужно имя файла, не папки"_s.arg(name, role)};
+    const QString last = name.section(u'/', -1);
+    if (last == u"."_s || last == u".."_s)
+        throw UsageError{
+            u"«%1» (%2) оканчивается на «%3», а нужно имя файла, не папки"_s.arg(name, role, last)};
 }
 
 // An argument whose bytes are not text in the system's encoding would reach
@@ -342,8 +317,12 @@ int run(const QStringList &arguments, const QList<QByteArray> &rawArguments)
     } catch (const UsageError &usage) {
         print(gErrors, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, usage.reason));
         return ExitUsage;
+    } catch (const io::WrittenUnconfirmed &error) {
+        print(gErrors, u"%1: %2\n"_s.arg(ProgramName, error.message()));
+        return ExitWrittenUnconfirmed;
     } catch (const Error &error) {
-        print(gErrors, u"%1: %2\n"_s.arg(ProgramName, error.message().simplified()));
+        // One line: the names in it have their control characters escaped.
+        print(gErrors, u"%1: %2\n"_s.arg(ProgramName, error.message()));
         return ExitFailure;
     } catch (const std::exception &error) {
         print(gErrors,
@@ -355,11 +334,11 @@ int run(const QStringList &arguments, const QList<QByteArray> &rawArguments)
     // Where the file was written all the same, a script must not take it
     // for a failed write: a status of its own.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const QString reason = qt_error_string(errno);
+        const QString reason = QString::fromStdString(engine::systemReason(errno));
         if (wroteFile) {
             print(gErrors,
                   u"%1: файл записан, но отчёт о нём не удалось вывести: %2\n"_s.arg(ProgramName, reason));
-            return ExitNotReported;
+            return ExitWrittenUnconfirmed;
         }
         print(gErrors, u"%1: не удалось вывести результат: %2\n"_s.arg(ProgramName, reason));
         return ExitFailure;

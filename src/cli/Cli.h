@@ -12,7 +12,9 @@ namespace mirolan::cli {
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitFailure = 1;   // a file could not be read, written or verified
 inline constexpr int ExitUsage = 2;     // the command line itself is wrong
-inline constexpr int ExitNotReported = 3;  // the file was written, its report could not be printed
+// The file was written and checked, but what comes after failed: the sync of
+// its folder, or printing its report.
+inline constexpr int ExitWrittenUnconfirmed = 3;
 
 // Runs the command line `arguments`, the program's name first: results go to
 // standard output, a failure as one line to standard error, and nothing else

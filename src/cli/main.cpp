@@ -1,6 +1,7 @@
 // mirolan-cli: the editor's round trips for scripts, without a display.
 
 #include "cli/Cli.h"
+#include "io/Platform.h"
 #include "io/Translation.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     // apart by the exit status, not a signal that ends the tool midway.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // A save ended by Ctrl+C, a kill or a closed terminal leaves no copy behind.
+    mirolan::io::platform::removeCopiesOnSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mirolan-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));

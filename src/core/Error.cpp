@@ -1,5 +1,7 @@
 #include "core/Error.h"
 
+#include "engine/Messages.h"
+
 #include <QDir>
 
 namespace mirolan {
@@ -8,7 +10,14 @@ Error::Error(QString message) : mMessage(std::move(message)), mUtf8(mMessage.toU
 
 Error Error::aboutFile(const QString &action, const QString &path, const QString &reason)
 {
-    return Error(QStringLiteral("%1 %2: %3").arg(action, QDir::toNativeSeparators(path), reason));
+    return Error(QStringLiteral("%1 %2: %3").arg(action, shownName(path), reason));
+}
+
+QString Error::shownName(const QString &path)
+{
+    const QByteArray utf8 = QDir::toNativeSeparators(path).toUtf8();
+    return QString::fromStdString(
+        engine::displayPath(std::string_view(utf8.constData(), size_t(utf8.size()))));
 }
 
 } // namespace mirolan

@@ -20,6 +20,10 @@ public:
     // «<action> <path>: <reason>», the shape of every message about a file.
     static Error aboutFile(const QString &action, const QString &path, const QString &reason);
 
+    // A file's name as messages show it: the system's separators, and every
+    // control character escaped (a newline as \n), so that it stays one line.
+    static QString shownName(const QString &path);
+
 private:
     QString mMessage;
     QByteArray mUtf8;

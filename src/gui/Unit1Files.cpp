@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 using namespace mirolan;
 
 namespace mirolan::gui {
@@ -133,12 +135,21 @@ void TForm1::N6Click()
 
 void TForm1::SaveFile(const QString &name)
 {
-    io::saveFirmware(name, mStrip, mCurrentFile);
+    // A file written and checked whose folder could not be synced after it
+    // holds the glyphs all the same: the window says so, then warns.
+    std::optional<QString> warning;
+    try {
+        io::saveFirmware(name, mStrip, mCurrentFile);
+    } catch (const io::WrittenUnconfirmed &unconfirmed) {
+        warning = unconfirmed.message();
+    }
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));
     // Saved into another file, the glyphs are still unsaved in the current one.
     if (QFileInfo(name) == QFileInfo(mCurrentFile))
         mSavedBlock = EncodeFontBlock(mStrip);
+    if (warning)
+        QMessageBox::warning(this, applicationTitle(), *warning);
 }
 
 } // namespace mirolan::gui

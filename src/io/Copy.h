@@ -1,10 +1,10 @@
 #pragma once
 
-// One save's moves, made the fastest way the system allows (CopyLinux.cpp) or
-// the way any system allows (CopyPortable.cpp): a copy of an input beside the
-// target under a short temporary name, a patch written into it, the copy
-// synced and checked, then renamed over the target. Both keep what they can of
-// the replaced file's identity and remove the copy on any failure.
+// One save's moves: a copy of an input beside the target, a patch written
+// into it, the copy synced and checked, then renamed over the target. Made
+// the fastest way the system allows (the platform's replaceFast) or the way
+// any system allows (CopyPortable.cpp). Both keep what they can of the
+// replaced file's identity and remove the copy on any failure.
 
 #include "core/Error.h"
 
@@ -18,6 +18,18 @@
 
 namespace mirolan::io::detail {
 
+// What a file was at one moment, as far as the system tells: where it lies,
+// its size and its times of change, to the nanosecond where there are any.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
 struct PatchedCopy
 {
     QFile *input = nullptr;  // open for reading; null: the copy starts empty
@@ -28,25 +40,15 @@ struct PatchedCopy
     // Whether the patch's bytes, read back from the synced copy, are right;
     // empty: they must equal `patch`.
     std::function<std::optional<Error>(QByteArrayView readBack)> verify;
+    FileStamp inputStamp;    // `input` as it was before the copy
+    bool inPlace = false;    // `input` is the file replaced
 
     qint64 size() const { return std::max(length, offset + patch.size()); }
 };
 
-void replaceFast(const PatchedCopy &job);
+// Both return once the copy has replaced the target; replaceFast returns
+// false where the system has no fast way, having touched nothing.
+bool replaceFast(const PatchedCopy &job);
 void replacePortable(const PatchedCopy &job);
-
-// What both share.
-QString systemReason(int code);
-Error readError(const QString &path, const QString &reason);
-Error writeError(const QString &path, const QString &reason);
-Error shrankError(const QString &path);
-// The temporary copy's name pattern in the target's folder: short and fixed,
-// so that it fits wherever the target's own name does.
-QString temporaryPattern(const QString &target);
-// Flushes and syncs a file to the disk (Qt itself only flushes), or throws
-// «Не удалось записать файл <path>: <reason>».
-void syncToDisk(QFileDevice &file, const QString &path);
-// The check of a copy before it replaces anything: its size and its patch.
-std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack);
 
 } // namespace mirolan::io::detail

@@ -5,6 +5,8 @@
 
 #include "io/Copy.h"
 #include "io/Faults.h"
+#include "io/Platform.h"
+#include "io/Shared.h"
 
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,48 +17,15 @@
 #include <memory>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
-
 namespace mirolan::io::detail {
 
 namespace {
 
 constexpr qint64 CopyPiece = 1024 * 1024;
 
-// The permissions a new file gets: Qt's temporary files are private to their
-// owner, a saved firmware is not.
-QFileDevice::Permissions newFilePermissions()
-{
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                           | QFileDevice::ReadOther | QFileDevice::WriteOther;
-#ifdef Q_OS_UNIX
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (mask & S_IWGRP)
-        permissions &= ~QFileDevice::WriteGroup;
-    if (mask & S_IRGRP)
-        permissions &= ~QFileDevice::ReadGroup;
-    if (mask & S_IWOTH)
-        permissions &= ~QFileDevice::WriteOther;
-    if (mask & S_IROTH)
-        permissions &= ~QFileDevice::ReadOther;
-#endif
-    return permissions;
-}
-
 std::filesystem::path fileSystemPath(const QString &name)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(name.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
+    return std::filesystem::path(name.toStdU16String());
 }
 
 class Writer
@@ -66,15 +35,17 @@ public:
 
     void writeAt(QByteArrayView data, qint64 offset)
     {
+        errno = 0;
         if (!mOut.seek(offset))
-            throw writeError(mJob.target, mOut.errorString());
+            throw writeError(mJob.target, fileReason(mOut, errno));
         for (qint64 done = 0; done < data.size();) {
             const qint64 allowed = faults::writeAllowance(mWritten);
             if (allowed <= 0)
                 throw writeError(mJob.target, systemReason(EIO));
+            errno = 0;
             const qint64 put = mOut.write(data.data() + done, std::min(data.size() - done, allowed));
             if (put <= 0)
-                throw writeError(mJob.target, mOut.errorString());
+                throw writeError(mJob.target, fileReason(mOut, errno));
             done += put;
             mWritten += put;
         }
@@ -82,16 +53,17 @@ public:
 
     void copy()
     {
-        if (mJob.length == 0)
+        if (!mJob.input || mJob.length == 0)
             return;
         QFile &in = *mJob.input;
         const auto buffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
         for (qint64 done = 0; done < mJob.length;) {
+            errno = 0;
             if (!in.seek(done))
-                throw readError(in.fileName(), in.errorString());
+                throw readError(in.fileName(), fileReason(in, errno));
             const qint64 got = in.read(buffer.get(), std::min(mJob.length - done, CopyPiece));
             if (got < 0)
-                throw readError(in.fileName(), in.errorString());
+                throw readError(in.fileName(), fileReason(in, errno));
             if (got == 0)
                 throw shrankError(in.fileName());
             writeAt(QByteArrayView(buffer.get(), got), done);
@@ -105,21 +77,21 @@ private:
     qint64 mWritten = 0;
 };
 
-} // namespace
-
-// A save that may not have reached the disk is not a save.
-void syncToDisk(QFileDevice &file, const QString &path)
+// The temporary copy's name, kept for the signals that end the program while
+// it exists.
+class KeptName
 {
-    if (!file.flush())
-        throw writeError(path, file.errorString());
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0)
-        throw writeError(path, systemReason(errno));
-#elif defined(Q_OS_WIN)
-    if (::_commit(file.handle()) != 0)
-        throw writeError(path, systemReason(errno));
-#endif
-}
+public:
+    explicit KeptName(const QString &name) : mSlot(platform::keepCopy(name)) {}
+    ~KeptName() { platform::forgetCopy(mSlot); }
+    KeptName(const KeptName &) = delete;
+    KeptName &operator=(const KeptName &) = delete;
+
+private:
+    int mSlot;
+};
+
+} // namespace
 
 void replacePortable(const PatchedCopy &job)
 {
@@ -130,24 +102,29 @@ void replacePortable(const PatchedCopy &job)
     constexpr QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser
                                                   | QFileDevice::ExeUser;
     const QFileDevice::Permissions permissions = existed ? old.permissions() & ~userBits
-                                                         : newFilePermissions();
+                                                         : platform::newFilePermissions();
 
     QTemporaryFile out(temporaryPattern(job.target));
+    errno = 0;
     if (!out.open())
-        throw writeError(job.target, out.errorString());
+        throw writeError(job.target, fileReason(out, errno));
+    const KeptName kept(out.fileName());
     Writer writer(job, out);
     writer.copy();
     writer.writeAt(job.patch, job.offset);
+    errno = 0;
     if (!out.setPermissions(permissions))
-        throw writeError(job.target, out.errorString());
-    syncToDisk(out, job.target);
+        throw writeError(job.target, fileReason(out, errno));
+    platform::syncToDisk(out, job.target);
 
     faults::beforeCheck(out.handle());
+    errno = 0;
     if (!out.seek(job.offset))
-        throw readError(job.target, out.errorString());
+        throw readError(job.target, fileReason(out, errno));
     const QByteArray readBack = out.read(job.patch.size());
     if (std::optional<Error> mismatch = copyMismatch(job, out.size(), readBack))
         throw std::move(*mismatch);
+    platform::requireUnchanged(job);
 
     out.close();
     // std::filesystem's rename replaces an existing file on every system,
@@ -155,7 +132,7 @@ void replacePortable(const PatchedCopy &job)
     std::error_code failure;
     std::filesystem::rename(fileSystemPath(out.fileName()), fileSystemPath(job.target), failure);
     if (failure)
-        throw writeError(job.target, QString::fromLocal8Bit(failure.message()));
+        throw writeError(job.target, systemReason(failure.value()));
     out.setAutoRemove(false);
 }
 

@@ -5,6 +5,7 @@
 // links definitions of its own in their place, so the switches that inject
 // faults never ship.
 
+#include <QString>
 #include <QtGlobal>
 
 namespace mirolan::io::faults {
@@ -20,7 +21,26 @@ bool kernelCopyRefused();
 // Whether the portable copy runs on a system that has a faster one.
 bool portableCopyChosen();
 
+// Whether an unnamed copy is refused, as on a file system without them, so
+// that the copy has a name from the start.
+bool unnamedCopyRefused();
+
 // Called with the finished copy's descriptor just before it is checked.
 void beforeCheck(int fd);
+
+// Called once the copy is checked, just before the input is compared with
+// what it was when the copy began.
+void beforeSourceCheck(const QString &input);
+
+// The error number the sync of the folder fails with after the rename; 0:
+// it does not fail.
+int folderSyncFailure();
+
+// The error number listing a file's extended attributes fails with; 0: it
+// does not fail.
+int attributeListFailure();
+
+// How long a save waits for another's lock on its file, in milliseconds.
+int lockPatience();
 
 } // namespace mirolan::io::faults

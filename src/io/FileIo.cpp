@@ -2,6 +2,8 @@
 
 #include "io/Copy.h"
 #include "io/Faults.h"
+#include "io/Platform.h"
+#include "io/Shared.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,75 +11,22 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace mirolan::io {
 
-namespace detail {
-
-QString systemReason(int code)
-{
-    return qt_error_string(code);
-}
-
-Error readError(const QString &path, const QString &reason)
-{
-    return Error::aboutFile(QStringLiteral("Не удалось прочитать файл"), path, reason);
-}
-
-Error writeError(const QString &path, const QString &reason)
-{
-    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
-}
-
-Error shrankError(const QString &path)
-{
-    return readError(path, QStringLiteral("файл стал короче, пока его читали"));
-}
-
-QString temporaryPattern(const QString &target)
-{
-    return QFileInfo(target).absolutePath() + QStringLiteral("/.mirolan-XXXXXX");
-}
-
-std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack)
-{
-    if (size != job.size()) {
-        return copyCheckFailed(job.target,
-                               QStringLiteral("в ней %1 байт, а должно быть %2").arg(size).arg(job.size()));
-    }
-    if (job.verify)
-        return job.verify(readBack);
-    if (readBack != job.patch)
-        return copyCheckFailed(job.target, QStringLiteral("записанные байты читаются не такими"));
-    return std::nullopt;
-}
-
-} // namespace detail
-
-namespace {
-
 using namespace detail;
 
-Error openError(const QString &path, const QString &reason)
-{
-    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
-}
-
-QString notRegularReason()
-{
-    return QStringLiteral("он не является обычным файлом");
-}
+namespace {
 
 // The name a save replaces: a link to an existing file leads to that file,
 // which is then what changes, as a user editing through the link expects;
 // any other name, a dangling link too, is replaced itself.
+QString resolvedName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+}
+
 QString replacedName(const QString &path)
 {
     const QFileInfo info(path);
@@ -86,135 +35,55 @@ QString replacedName(const QString &path)
     // A device or a FIFO is never replaced by a file of ours.
     if (info.exists() && !info.isFile())
         throw writeError(path, notRegularReason());
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    return resolvedName(path);
 }
 
-void replace(const PatchedCopy &job)
+// The files this thread holds a SaveLock on.
+thread_local QStringList tLocked;
+
+void replace(PatchedCopy job)
 {
-#ifdef MIROLAN_FAST_IO
-    if (!faults::portableCopyChosen())
-        return replaceFast(job);
-#endif
-    replacePortable(job);
+    const SaveLock lock(job.target);
+    platform::refuseReadOnly(job.target);
+    if (job.input) {
+        job.inputStamp = platform::stampOf(*job.input);
+        job.inPlace = platform::isFileAt(*job.input, job.target);
+        // Opened by the target's name, but another file is there now: a save
+        // in place would undo whatever replaced it.
+        if (!job.inPlace
+            && QFileInfo(resolvedName(job.input->fileName())).absoluteFilePath()
+                   == QFileInfo(job.target).absoluteFilePath())
+            throw changedError(job.input->fileName(), true, job.target);
+    }
+    if (faults::portableCopyChosen() || !replaceFast(job))
+        replacePortable(job);
+    if (const int code = platform::syncFolder(job.target))
+        throw WrittenUnconfirmed(job.target, systemReason(code));
 }
-
-// A file opened from a descriptor keeps the name it was opened by, for the
-// messages about it.
-class RegularFile : public QFile
-{
-public:
-    explicit RegularFile(const QString &name) : QFile(name), mName(name) {}
-    QString fileName() const override { return mName; }
-
-private:
-    QString mName;
-};
-
-#ifdef Q_OS_UNIX
-// A descriptor of `path` open for reading, when it is a regular file, and
-// its size. Non-blocking, so that a FIFO without a writer cannot hold the
-// open; the kind of file is then asked of the descriptor itself, so nothing
-// can be swapped in between the check and the read.
-int openRegular(const QString &path, qint64 &size)
-{
-    const QByteArray local = QFile::encodeName(path);
-    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat status{};
-    if (fd < 0) {
-        // A socket cannot be opened at all; it is still no regular file.
-        const int code = errno;
-        const bool special = ::stat(local.constData(), &status) == 0 && !S_ISREG(status.st_mode);
-        throw openError(path, special ? notRegularReason() : systemReason(code));
-    }
-    if (::fstat(fd, &status) != 0) {
-        const int code = errno;
-        ::close(fd);
-        throw openError(path, systemReason(code));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw openError(path, notRegularReason());
-    }
-    size = status.st_size;
-    return fd;
-}
-#endif
 
 } // namespace
 
-std::unique_ptr<QFile> openRegularFile(const QString &path)
+WrittenUnconfirmed::WrittenUnconfirmed(const QString &path, const QString &reason)
+    : Error(QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась (%2): после сбоя "
+                           "питания может остаться старый файл")
+                .arg(Error::shownName(path), reason))
+{}
+
+SaveLock::SaveLock(const QString &path) : mKey(QFileInfo(resolvedName(path)).absoluteFilePath())
 {
-    auto file = std::make_unique<RegularFile>(path);
-#ifdef Q_OS_UNIX
-    qint64 size = 0;
-    const int fd = openRegular(path, size);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw openError(path, file->errorString());
-    }
-#else
-    if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
-        throw openError(path, notRegularReason());
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw openError(path, file->errorString());
-#endif
-    return file;
+    if (tLocked.contains(mKey))
+        return;
+    mHandle = platform::lock(mKey);
+    tLocked.append(mKey);
+    mHeld = true;
 }
 
-FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
+SaveLock::~SaveLock()
 {
-#ifdef Q_OS_UNIX
-    // The system calls alone: opening a firmware costs what its block does.
-    FilePiece piece;
-    const int fd = openRegular(path, piece.size);
-    piece.bytes = QByteArray(std::clamp<qint64>(piece.size - offset, 0, length), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < piece.bytes.size()) {
-        const ssize_t got =
-            ::pread(fd, piece.bytes.data() + done, size_t(piece.bytes.size() - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int code = errno;
-            ::close(fd);
-            throw readError(path, systemReason(code));
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    ::close(fd);
-    piece.bytes.truncate(done);
-    return piece;
-#else
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    const qint64 size = file->size();
-    return {size, readAt(*file, offset, std::clamp<qint64>(size - offset, 0, length))};
-#endif
-}
-
-QByteArray readAt(QFile &file, qint64 offset, qint64 length)
-{
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(length, Qt::Uninitialized);
-    } catch (const std::bad_alloc &) {
-        throw readError(file.fileName(), QStringLiteral("недостаточно памяти для %1 байт").arg(length));
-    }
-    if (!file.seek(offset))
-        throw readError(file.fileName(), file.errorString());
-    qint64 done = 0;
-    while (done < length) {
-        const qint64 got = file.read(bytes.data() + done, length - done);
-        if (got < 0)
-            throw readError(file.fileName(), file.errorString());
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
+    if (!mHeld)
+        return;
+    tLocked.removeOne(mKey);
+    platform::unlock(mHandle);
 }
 
 QByteArray readWholeFile(const QString &path)
@@ -231,12 +100,12 @@ void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 o
         throw Error(QStringLiteral("Внутренняя ошибка: заплатка с байта %1 в файле длиной %2")
                         .arg(offset)
                         .arg(length));
-    replace({&input, length, replacedName(path), offset, patch, check});
+    replace({&input, length, replacedName(path), offset, patch, check, {}, false});
 }
 
 void writeWholeFile(const QString &path, QByteArrayView data)
 {
-    replace({nullptr, 0, replacedName(path), 0, data, {}});
+    replace({nullptr, 0, replacedName(path), 0, data, {}, {}, false});
 }
 
 void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason)
@@ -244,30 +113,28 @@ void createNewFile(const QString &path, QByteArrayView data, const QString &exis
     QFile file(path);
     // NewOnly creates with O_EXCL, which follows no link, not even one that
     // leads nowhere.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const int code = errno;
         const QFileInfo info(path);
-        throw writeError(path, info.exists() || info.isSymLink() ? existsReason : file.errorString());
+        throw writeError(path, info.exists() || info.isSymLink() ? existsReason : fileReason(file, code));
     }
     try {
         for (qint64 done = 0; done < data.size();) {
             const qint64 allowed = faults::writeAllowance(done);
             if (allowed <= 0)
                 throw writeError(path, systemReason(EIO));
+            errno = 0;
             const qint64 put = file.write(data.data() + done, std::min(data.size() - done, allowed));
             if (put <= 0)
-                throw writeError(path, file.errorString());
+                throw writeError(path, fileReason(file, errno));
             done += put;
         }
-        syncToDisk(file, path);
+        platform::syncToDisk(file, path);
     } catch (...) {
         file.remove();
         throw;
     }
-}
-
-Error copyCheckFailed(const QString &path, const QString &detail)
-{
-    return writeError(path, QStringLiteral("копия не прошла проверку (%1), файл не заменён").arg(detail));
 }
 
 QString withSuffix(const QString &name, QStringView suffix)

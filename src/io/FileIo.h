@@ -43,24 +43,60 @@ QByteArray readAt(QFile &file, qint64 offset, qint64 length);
 // «Не удалось открыть файл …» or «Не удалось прочитать файл <path>: <reason>».
 QByteArray readWholeFile(const QString &path);
 
+// A save whose file was written, checked and renamed into place, but whose
+// folder could not be synced after it: the file IS the new one, which a power
+// failure might still undo. «Файл <path> записан и проверен, но синхронизация
+// папки не удалась (<reason>): после сбоя питания может остаться старый файл».
+class WrittenUnconfirmed : public Error
+{
+public:
+    WrittenUnconfirmed(const QString &path, const QString &reason);
+};
+
+// The advisory lock a save holds on its file (flock; on the folder while the
+// file does not exist yet), so that two saves of one file by this program
+// take turns and the second works on the first's result. Taken within 2 s or
+// refused: «Не удалось записать файл <path>: файл занят другой программой».
+// A save in this thread inside one already holding the lock takes it again
+// for free. Programs that ignore advisory locks are not held off.
+class SaveLock
+{
+public:
+    explicit SaveLock(const QString &path);
+    ~SaveLock();
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+
+private:
+    QString mKey;
+    int mHandle = -1;
+    bool mHeld = false;
+};
+
 // Decides whether a copy's patched bytes, read back from it, are right.
 using CopyCheck = std::function<std::optional<Error>(QByteArrayView readBack)>;
 
 // Replaces `path` with the first `length` bytes of `input` and `patch` written
 // over them at `offset`; the copy grows where the patch reaches past its end.
-// The copy is made beside the target by the fastest means the system has (a
-// clone sharing the input's blocks, a copy inside the kernel keeping holes,
-// a copy through a small buffer), synced, and checked before it replaces
-// anything: its size, and the patch read back, which `check` judges (by
-// default it must equal `patch`). Then it is renamed over `path` and the
-// folder synced. The new file keeps the old one's permissions, and where the
-// system lets this process, its owner, group and extended attributes. A link
-// to an existing file is followed; any other name is replaced itself.
-// `input` is read by position and stays open; `offset` is at most `length`.
-// After any failure every file is as it was:
+// The whole save holds a SaveLock on `path`; a file this process may not
+// write is refused first («файл только для чтения»). The copy is made in the
+// target's folder, unnamed where the system allows, by the fastest means the
+// system has (a clone sharing the input's blocks, a copy inside the kernel
+// keeping holes, a copy through a small buffer), synced, and checked before
+// it replaces anything: its size, and the patch read back, which `check`
+// judges (by default it must equal `patch`), and that the input did not
+// change meanwhile (device, inode, size, modification and change times;
+// «файл изменился во время записи, не заменён»). Then it is renamed over
+// `path` and the folder synced. The new file keeps the old one's permissions,
+// and where the system lets this process, its owner, group and extended
+// attributes, its access ACL exactly. A link to an existing file is
+// followed; any other name is replaced itself. `input` is read by position
+// and stays open; `offset` is at most `length`.
+// After any failure up to the rename every file is as it was:
 // «Не удалось записать файл <path>: <reason>», the reason of the first step
 // that failed; an input that ends before `length` bytes is refused with
 // «Не удалось прочитать файл <input>: файл стал короче, пока его читали».
+// A failed sync of the folder after the rename throws WrittenUnconfirmed.
 void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
                       const CopyCheck &check = {});
 

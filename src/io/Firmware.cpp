@@ -72,6 +72,9 @@ QImage readFirmwareStrip(const QString &path)
 
 SavedBlock writeFontBlock(const QString &from, const QString &target, const QImage &strip)
 {
+    // Taken before the input is opened: a save that waited for another's
+    // patches the other's result.
+    const SaveLock lock(target);
     const std::unique_ptr<QFile> input = openRegularFile(from);
     const qint64 length = input->size();
     if (std::optional<Error> refusal = from == target ? unpatchableImageError(length, target)

@@ -22,6 +22,28 @@ bool portableCopyChosen()
     return false;
 }
 
+bool unnamedCopyRefused()
+{
+    return false;
+}
+
 void beforeCheck(int) {}
+
+void beforeSourceCheck(const QString &) {}
+
+int folderSyncFailure()
+{
+    return 0;
+}
+
+int attributeListFailure()
+{
+    return 0;
+}
+
+int lockPatience()
+{
+    return 2000;
+}
 
 } // namespace mirolan::io::faults

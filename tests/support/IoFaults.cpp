@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <limits>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -17,7 +18,14 @@ namespace {
 std::atomic<qint64> gFailWritesAfter{-1};
 std::atomic<bool> gRefuseKernelCopy{false};
 std::atomic<bool> gPortableCopy{false};
+std::atomic<bool> gRefuseUnnamed{false};
 std::atomic<qint64> gCorruptAt{-1};
+std::atomic<qint64> gResizeTo{-1};
+std::atomic<int> gFolderSyncFailure{0};
+std::atomic<int> gAttributeListFailure{0};
+std::atomic<int> gLockPatience{-1};
+std::mutex gChangeMutex;
+std::function<void(const QString &)> gChange;
 } // namespace
 
 namespace faults {
@@ -38,8 +46,15 @@ bool portableCopyChosen()
     return gPortableCopy.load();
 }
 
+bool unnamedCopyRefused()
+{
+    return gRefuseUnnamed.load();
+}
+
 void beforeCheck(int fd)
 {
+    if (const qint64 size = gResizeTo.exchange(-1); size >= 0)
+        (void)!::ftruncate(fd, off_t(size));
     const qint64 at = gCorruptAt.exchange(-1);
     if (at < 0)
         return;
@@ -48,6 +63,33 @@ void beforeCheck(int fd)
         byte = char(~byte);
         (void)!::pwrite(fd, &byte, 1, off_t(at));
     }
+}
+
+void beforeSourceCheck(const QString &input)
+{
+    std::function<void(const QString &)> change;
+    {
+        const std::scoped_lock lock(gChangeMutex);
+        change = std::exchange(gChange, {});
+    }
+    if (change)
+        change(input);
+}
+
+int folderSyncFailure()
+{
+    return gFolderSyncFailure.load();
+}
+
+int attributeListFailure()
+{
+    return gAttributeListFailure.load();
+}
+
+int lockPatience()
+{
+    const int patience = gLockPatience.load();
+    return patience < 0 ? 2000 : patience;
 }
 
 } // namespace faults
@@ -69,9 +111,40 @@ void usePortableCopy(bool portable)
     gPortableCopy.store(portable);
 }
 
+void refuseUnnamedCopy(bool refuse)
+{
+    gRefuseUnnamed.store(refuse);
+}
+
 void corruptCopyAt(qint64 offset)
 {
     gCorruptAt.store(offset < 0 ? -1 : offset);
+}
+
+void resizeCopyTo(qint64 size)
+{
+    gResizeTo.store(size < 0 ? -1 : size);
+}
+
+void changeSourceDuringCopy(std::function<void(const QString &input)> change)
+{
+    const std::scoped_lock lock(gChangeMutex);
+    gChange = std::move(change);
+}
+
+void failFolderSync(int code)
+{
+    gFolderSyncFailure.store(code);
+}
+
+void failAttributeList(int code)
+{
+    gAttributeListFailure.store(code);
+}
+
+void setLockPatience(int milliseconds)
+{
+    gLockPatience.store(milliseconds);
 }
 
 void resetFaults()
@@ -79,7 +152,13 @@ void resetFaults()
     failWritesAfter(-1);
     refuseKernelCopy(false);
     usePortableCopy(false);
+    refuseUnnamedCopy(false);
     corruptCopyAt(-1);
+    resizeCopyTo(-1);
+    changeSourceDuringCopy({});
+    failFolderSync(0);
+    failAttributeList(0);
+    setLockPatience(-1);
 }
 
 } // namespace testing

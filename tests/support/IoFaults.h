@@ -3,7 +3,10 @@
 // Faults a test injects into the io library's file operations. Linked into the
 // tests alone (mirolan_iofaults): the library that ships has none of this.
 
+#include <QString>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace mirolan::io::testing {
 
@@ -18,9 +21,32 @@ void refuseKernelCopy(bool refuse);
 // Saves the portable way although the system has a faster one.
 void usePortableCopy(bool portable);
 
+// Makes the copy a named one from the start, as on a file system without
+// unnamed files.
+void refuseUnnamedCopy(bool refuse);
+
 // Changes the byte at `offset` of the next copy after it is synced and before
 // it is checked, as a disk that returns other bytes would; negative: off.
 void corruptCopyAt(qint64 offset);
+
+// Cuts or grows the next copy to `size` bytes after it is synced and before
+// it is checked; negative: off.
+void resizeCopyTo(qint64 size);
+
+// Runs `change` on the input's name once the next copy is checked and before
+// the input is compared with what it was, as another program writing the
+// file during the save would; empty: off.
+void changeSourceDuringCopy(std::function<void(const QString &input)> change);
+
+// Makes the sync of the folder after the rename fail with `code`; 0: off.
+void failFolderSync(int code);
+
+// Makes listing a file's extended attributes fail with `code`; 0: off.
+void failAttributeList(int code);
+
+// How long a save waits for a lock another holds, in milliseconds; negative:
+// as the program waits.
+void setLockPatience(int milliseconds);
 
 // All of the above off.
 void resetFaults();

@@ -1,0 +1,813 @@
+// Linux's side of the file layer. Reading by descriptor, so that nothing can
+// be swapped in between a check and a read. Saving: an unnamed copy in the
+// target's folder (O_TMPFILE; a named one where the file system has none),
+// made by a reflink clone where the file system has one, else a copy inside
+// the kernel that keeps holes, else a copy through a small buffer; then the
+// patch, fdatasync, the check, a name for the copy, the rename and a sync of
+// the folder. The replaced file's mode, owner, group and extended attributes
+// (its access ACL exactly, and security labels) go to the new one. An
+// advisory lock (flock) on the target for the whole save, and the standard
+// error and signal handling of the programs.
+
+#include "io/Faults.h"
+#include "io/FileIo.h"
+#include "io/Platform.h"
+#include "io/Shared.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define MIROLAN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define MIROLAN_SANITIZED 1
+#endif
+#ifdef MIROLAN_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace mirolan::io {
+
+using namespace detail;
+
+namespace {
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return mFd; }
+    void reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = fd;
+    }
+    int release() { return std::exchange(mFd, -1); }
+
+private:
+    int mFd;
+};
+
+QByteArray local(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray folderOf(const QString &path)
+{
+    return local(QFileInfo(path).absolutePath());
+}
+
+// A file opened from a descriptor keeps the name it was opened by, for the
+// messages about it.
+class RegularFile : public QFile
+{
+public:
+    explicit RegularFile(const QString &name) : QFile(name), mName(name) {}
+    QString fileName() const override { return mName; }
+
+private:
+    QString mName;
+};
+
+// A descriptor of `path` open for reading, when it is a regular file, and
+// its size. Non-blocking, so that a FIFO without a writer cannot hold the
+// open; the kind of file is then asked of the descriptor itself.
+int openRegular(const QString &path, qint64 &size)
+{
+    const QByteArray name = local(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat status{};
+    if (fd < 0) {
+        // A socket cannot be opened at all; it is still no regular file.
+        const int code = errno;
+        const bool special = ::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+        throw openError(path, special ? notRegularReason() : systemReason(code));
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int code = errno;
+        ::close(fd);
+        throw openError(path, systemReason(code));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw openError(path, notRegularReason());
+    }
+    size = status.st_size;
+    return fd;
+}
+
+// The mode a new file gets from open(2): 0666 less the umask.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+FileStamp stampFrom(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+            qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+}
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Keeps the signals that remove copies away from this thread while a copy
+// gets its name and its slot, so that no name exists unknown to the handler.
+class SignalsHeld
+{
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : EndingSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &mPrevious);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &mPrevious, nullptr); }
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+    sigset_t mPrevious{};
+};
+
+} // namespace
+
+std::unique_ptr<QFile> openRegularFile(const QString &path)
+{
+    auto file = std::make_unique<RegularFile>(path);
+    qint64 size = 0;
+    const int fd = openRegular(path, size);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const int code = errno;
+        ::close(fd);
+        throw openError(path, fileReason(*file, code));
+    }
+    return file;
+}
+
+FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
+{
+    // The system calls alone: opening a firmware costs what its block does.
+    FilePiece piece;
+    const Descriptor fd(openRegular(path, piece.size));
+    piece.bytes = QByteArray(std::clamp<qint64>(piece.size - offset, 0, length), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < piece.bytes.size()) {
+        const ssize_t got = ::pread(fd.get(), piece.bytes.data() + done, size_t(piece.bytes.size() - done),
+                                    off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw readError(path, systemReason(errno));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    piece.bytes.truncate(done);
+    return piece;
+}
+
+namespace platform {
+
+FileStamp stampOf(QFile &input)
+{
+    struct stat status{};
+    if (::fstat(input.handle(), &status) != 0)
+        throw readError(input.fileName(), systemReason(errno));
+    return stampFrom(status);
+}
+
+bool isFileAt(QFile &input, const QString &path)
+{
+    struct stat named{};
+    struct stat opened{};
+    return ::stat(local(path).constData(), &named) == 0 && ::fstat(input.handle(), &opened) == 0
+           && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+void requireUnchanged(const PatchedCopy &job)
+{
+    if (!job.input)
+        return;
+    faults::beforeSourceCheck(job.input->fileName());
+    if (stampOf(*job.input) != job.inputStamp || (job.inPlace && !isFileAt(*job.input, job.target)))
+        throw changedError(job.input->fileName(), job.inPlace, job.target);
+}
+
+void refuseReadOnly(const QString &target)
+{
+    // As the process's effective ids would be judged by a write: root passes.
+    if (::faccessat(AT_FDCWD, local(target).constData(), W_OK, AT_EACCESS) == 0)
+        return;
+    if (errno == EACCES || errno == EPERM)
+        throw readOnlyError(target);
+    if (errno == EROFS || errno == ETXTBSY)
+        throw writeError(target, systemReason(errno));
+    // No file yet, or one a later step refuses with its own reason.
+}
+
+int lock(const QString &target)
+{
+    const QByteArray name = local(target);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(faults::lockPatience());
+    for (;;) {
+        // The file itself; while there is none, its folder, so that two saves
+        // making the same new file take turns too.
+        bool folder = false;
+        Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (fd.get() < 0 && errno == EACCES)
+            fd.reset(::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (fd.get() < 0 && errno == ENOENT) {
+            fd.reset(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            folder = true;
+        }
+        struct stat locked{};
+        // Nothing to lock: the save fails on its own reason, or was refused before.
+        if (fd.get() < 0 || ::fstat(fd.get(), &locked) != 0 || (!folder && !S_ISREG(locked.st_mode)))
+            return -1;
+        while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return -1;  // a file system without locks
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw busyError(target);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // A rename may have put another file at the name while this waited:
+        // the lock then guards the old one, and the new one is taken instead.
+        struct stat now{};
+        const bool present = ::stat(name.constData(), &now) == 0;
+        if (folder ? !present : present && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
+            return fd.release();
+    }
+}
+
+void unlock(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
+void syncToDisk(QFileDevice &file, const QString &path)
+{
+    errno = 0;
+    if (!file.flush())
+        throw writeError(path, fileReason(file, errno));
+    if (::fsync(file.handle()) != 0)
+        throw writeError(path, systemReason(errno));
+}
+
+int syncFolder(const QString &target)
+{
+    if (const int injected = faults::folderSyncFailure())
+        return injected;
+    const Descriptor fd(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        return errno;
+    return 0;
+}
+
+QFileDevice::Permissions newFilePermissions()
+{
+    const mode_t mode = newFileMode();
+    QFileDevice::Permissions permissions;
+    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
+        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
+        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther},
+    };
+    for (const auto &[bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    return permissions;
+}
+
+namespace {
+
+// The named copies a signal removes. A slot's name is written while its state
+// says so, and read by the handler only once it is whole.
+enum SlotState : int { Free, Filling, Kept };
+constexpr int CopySlots = 8;
+struct CopySlot
+{
+    std::atomic<int> state{Free};
+    char name[PATH_MAX];
+};
+CopySlot gCopies[CopySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+
+extern "C" void removeCopiesAndExit(int signal)
+{
+    for (CopySlot &slot : gCopies) {
+        if (slot.state.load() == Kept)
+            ::unlink(slot.name);
+    }
+    ::_exit(128 + signal);
+}
+
+} // namespace
+
+int keepCopy(const QString &name)
+{
+    const QByteArray bytes = local(name);
+    if (bytes.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < CopySlots; ++i) {
+        int expected = Free;
+        if (gCopies[i].state.compare_exchange_strong(expected, Filling)) {
+            std::memcpy(gCopies[i].name, bytes.constData(), size_t(bytes.size()) + 1);
+            gCopies[i].state.store(Kept);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forgetCopy(int slot)
+{
+    if (slot >= 0 && slot < CopySlots)
+        gCopies[slot].state.store(Free);
+}
+
+void removeCopiesOnSignals()
+{
+    for (const int signal : EndingSignals) {
+        struct sigaction previous{};
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;  // a signal ignored on purpose (nohup) stays ignored
+        struct sigaction action{};
+        action.sa_handler = removeCopiesAndExit;
+        sigemptyset(&action.sa_mask);
+        for (const int other : EndingSignals)
+            sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+std::FILE *silenceStandardError()
+{
+    std::fflush(stderr);
+    // The stream onto the real standard error first: should it fail, nothing
+    // has changed yet.
+    Descriptor kept(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+    if (kept.get() < 0)
+        return nullptr;
+    std::FILE *stream = ::fdopen(kept.get(), "w");
+    if (!stream)
+        return nullptr;
+    const int fd = kept.release();
+    const Descriptor null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (null.get() < 0 || ::dup2(null.get(), STDERR_FILENO) < 0) {
+        std::fclose(stream);
+        return nullptr;
+    }
+#ifdef MIROLAN_SANITIZED
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(fd)));
+#endif
+    (void)fd;
+    return stream;
+}
+
+void restoreStandardError(std::FILE *kept)
+{
+    if (!kept)
+        return;
+    std::fflush(kept);
+    ::dup2(::fileno(kept), STDERR_FILENO);
+#ifdef MIROLAN_SANITIZED
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(STDERR_FILENO)));
+#endif
+    std::fclose(kept);
+}
+
+} // namespace platform
+
+namespace detail {
+
+namespace {
+
+// A copy goes a piece at a time, each piece handed to the disk as soon as it
+// is in the file, so that the disk writes while the copy goes on and the sync
+// at the end waits for the last piece alone.
+constexpr qint64 CopyPiece = 1024 * 1024;
+
+// The answers that mean "not here" rather than a failure: another file
+// system, an old kernel, a kind of file or file system the call does not
+// handle, a sandbox that filters it.
+bool notHere(int code)
+{
+    return code == EXDEV || code == ENOSYS || code == EINVAL || code == EOPNOTSUPP || code == ENOTTY
+           || code == EPERM || code == EBADF;
+}
+
+// Starts writing a range to the disk without waiting: a head start for the
+// sync that follows, which waits and reports any failure itself.
+void startWriteback(int fd, qint64 offset, qint64 length)
+{
+    ::sync_file_range(fd, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
+}
+
+// The copy being made, and where its bytes go.
+class Copier
+{
+public:
+    Copier(const PatchedCopy &job, int out) : mJob(job), mIn(job.input ? job.input->handle() : -1), mOut(out)
+    {}
+
+    void copy()
+    {
+        // Without an input the copy starts empty, whatever the length says.
+        if (!mJob.input || mJob.length == 0)
+            return;
+        struct stat status{};
+        if (::fstat(mIn, &status) != 0)
+            throw readError(mJob.input->fileName(), systemReason(errno));
+        if (status.st_size < mJob.length)
+            throw shrankError(mJob.input->fileName());
+        if (!faults::kernelCopyRefused() && clone())
+            return;
+        for (qint64 at = 0; at < mJob.length;) {
+            const auto [data, end] = dataRange(at);
+            if (data >= mJob.length)
+                break;
+            copyRange(data, std::min(end, mJob.length));
+            at = end;
+        }
+        // A hole up to the end stays a hole.
+        if (::ftruncate(mOut, off_t(mJob.length)) != 0)
+            throw writeError(mJob.target, systemReason(errno));
+    }
+
+    void writeAt(QByteArrayView data, qint64 offset)
+    {
+        for (qint64 done = 0; done < data.size();) {
+            const qint64 chunk = std::min(data.size() - done, allowance());
+            const ssize_t put = ::pwrite(mOut, data.data() + done, size_t(chunk), off_t(offset + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                throw writeError(mJob.target, systemReason(errno));
+            if (put == 0)  // no progress and no error: do not spin
+                throw writeError(mJob.target, systemReason(EIO));
+            done += put;
+            mWritten += put;
+        }
+    }
+
+private:
+    // Bytes the next write may take; fails as a full disk would where a test
+    // said so.
+    qint64 allowance() const
+    {
+        const qint64 allowed = faults::writeAllowance(mWritten);
+        if (allowed <= 0)
+            throw writeError(mJob.target, systemReason(EIO));
+        return allowed;
+    }
+
+    // A clone shares the input's blocks: no byte moves until the patch. It
+    // has the input's size already; cutting it to that size again would
+    // unshare its last block wherever the size is no multiple of a block.
+    bool clone()
+    {
+        if (faults::writeAllowance(mWritten) < mJob.length)
+            return false;  // a test's disk that fills up: make the copy write
+        if (::ioctl(mOut, FICLONE, mIn) != 0)
+            return false;
+        struct stat status{};
+        if (::fstat(mOut, &status) != 0)
+            throw writeError(mJob.target, systemReason(errno));
+        if (status.st_size < mJob.length)
+            throw shrankError(mJob.input->fileName());
+        if (status.st_size > mJob.length && ::ftruncate(mOut, off_t(mJob.length)) != 0)
+            throw writeError(mJob.target, systemReason(errno));
+        return true;
+    }
+
+    // The next range from `at` that holds data, [data, end); where the file
+    // system cannot tell holes, the rest of the input.
+    std::pair<qint64, qint64> dataRange(qint64 at) const
+    {
+        const off_t data = ::lseek(mIn, off_t(at), SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? std::pair{mJob.length, mJob.length} : std::pair{at, mJob.length};
+        const off_t hole = ::lseek(mIn, data, SEEK_HOLE);
+        // No progress would loop for ever: then the rest is data.
+        return {qint64(data), hole <= data ? mJob.length : qint64(hole)};
+    }
+
+    void copyRange(qint64 from, qint64 to)
+    {
+        while (from < to && mKernelCopies && !faults::kernelCopyRefused()) {
+            const qint64 chunk = std::min({to - from, CopyPiece, allowance()});
+            loff_t in = from;
+            loff_t out = from;
+            const ssize_t copied = ::copy_file_range(mIn, &in, mOut, &out, size_t(chunk), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && !notHere(errno))
+                throw writeError(mJob.target, systemReason(errno));
+            // Some file systems answer 0 for files they cannot copy; the copy
+            // through a buffer tells whether the input really ended.
+            if (copied <= 0) {
+                mKernelCopies = false;
+                break;
+            }
+            startWriteback(mOut, from, copied);
+            from += copied;
+            mWritten += copied;
+        }
+        if (from < to)
+            copyThroughBuffer(from, to);
+    }
+
+    void copyThroughBuffer(qint64 from, qint64 to)
+    {
+        if (!mBuffer)
+            mBuffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
+        while (from < to) {
+            const qint64 chunk = std::min(to - from, CopyPiece);
+            const ssize_t got = ::pread(mIn, mBuffer.get(), size_t(chunk), off_t(from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw readError(mJob.input->fileName(), systemReason(errno));
+            if (got == 0)
+                throw shrankError(mJob.input->fileName());
+            writeAt(QByteArrayView(mBuffer.get(), got), from);
+            startWriteback(mOut, from, got);
+            from += got;
+        }
+    }
+
+    const PatchedCopy &mJob;
+    const int mIn;
+    const int mOut;
+    qint64 mWritten = 0;
+    bool mKernelCopies = true;
+    std::unique_ptr<char[]> mBuffer;
+};
+
+constexpr char AccessAcl[] = "system.posix_acl_access";
+
+// What the replaced file was, for the new one to be again.
+struct Identity
+{
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+};
+
+Error attributeError(const QString &target, int code)
+{
+    return writeError(target,
+                      QStringLiteral("не удалось прочитать расширенные атрибуты файла (%1), файл не заменён")
+                          .arg(systemReason(code)));
+}
+
+// A list or a value read by the two calls of the xattr interface: the size,
+// then the bytes; a list that grew in between is asked for again.
+template <typename Call>
+std::optional<QByteArray> readAttributeBytes(Call &&call)
+{
+    for (int attempt = 0;; ++attempt) {
+        const ssize_t size = call(nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = call(bytes.data(), size_t(bytes.size()));
+        if (got >= 0) {
+            bytes.truncate(got);
+            return bytes;
+        }
+        if (errno != ERANGE || attempt == 4)
+            return std::nullopt;
+    }
+}
+
+// Every extended attribute of the file at `name` (a link already followed).
+// A file system without them has none; any other failure refuses the save,
+// for a copy without them would quietly lose its ACL or its label.
+std::vector<std::pair<QByteArray, QByteArray>> attributesOf(const QByteArray &name, const QString &target)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    std::optional<QByteArray> names;
+    if (const int injected = faults::attributeListFailure()) {
+        errno = injected;
+    } else {
+        names = readAttributeBytes(
+            [&](char *list, size_t size) { return ::listxattr(name.constData(), list, size); });
+    }
+    if (!names) {
+        if (errno == ENOTSUP)
+            return attributes;
+        throw attributeError(target, errno);
+    }
+    for (const QByteArray &attribute : names->split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        const std::optional<QByteArray> value = readAttributeBytes([&](char *bytes, size_t size) {
+            return ::getxattr(name.constData(), attribute.constData(), bytes, size);
+        });
+        if (!value && errno == ENODATA)
+            continue;  // removed since it was listed
+        if (!value)
+            throw attributeError(target, errno);
+        attributes.emplace_back(attribute, *value);
+    }
+    return attributes;
+}
+
+// The identity of the file at `target`, or none when there is no file yet.
+std::optional<Identity> identityOf(const PatchedCopy &job)
+{
+    const QByteArray name = local(job.target);
+    struct stat status{};
+    if (::stat(name.constData(), &status) != 0)
+        return std::nullopt;
+    return Identity{status.st_mode & 07777, status.st_uid, status.st_gid, attributesOf(name, job.target)};
+}
+
+// Gives the copy the replaced file's identity. Owner and group only where
+// this process may set them: a user's save cannot give away a file, and need
+// not. A copy the folder's default ACL gave an access ACL loses it again
+// where the replaced file had none.
+void applyIdentity(int fd, const Identity &identity, const QString &target)
+{
+    bool acl = false;
+    for (const auto &[name, value] : identity.attributes) {
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0) {
+            throw writeError(
+                target, QStringLiteral("не удалось перенести расширенный атрибут %1 (%2), файл не заменён")
+                            .arg(QString::fromUtf8(name), systemReason(errno)));
+        }
+        acl = acl || name == AccessAcl;
+    }
+    if (!acl && ::fremovexattr(fd, AccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        throw writeError(target, systemReason(errno));
+    if (::fchown(fd, identity.owner, identity.group) != 0 && errno != EPERM)
+        throw writeError(target, systemReason(errno));
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd, identity.mode) != 0)
+        throw writeError(target, systemReason(errno));
+}
+
+// The copy being made in the target's folder: unnamed where the file system
+// allows, so that a save that is killed leaves nothing behind; named
+// ".mirolan-XXXXXX" otherwise, and then removed by the signals that end the
+// programs. It gets its name, if it has none yet, only when it is complete
+// and checked. Removed on destruction unless renamed.
+class TemporaryCopy
+{
+public:
+    TemporaryCopy(const QString &target, bool replaces) : mTarget(target)
+    {
+        if (!faults::unnamedCopyRefused()) {
+            // A new file's mode as open(2) gives it, umask or default ACL;
+            // a replacing copy is private until it takes the old identity.
+            mFd.reset(
+                ::open(folderOf(target).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666));
+            if (mFd.get() >= 0)
+                return;
+            // File systems without unnamed files answer one of these.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                throw writeError(target, systemReason(errno));
+        }
+        const SignalsHeld held;
+        mName = local(temporaryPattern(target));
+        mFd.reset(::mkostemp(mName.data(), O_CLOEXEC));
+        if (mFd.get() < 0)
+            throw writeError(target, systemReason(errno));
+        mSlot = platform::keepCopy(QFile::decodeName(mName));
+        mMadeNamed = true;
+    }
+    ~TemporaryCopy()
+    {
+        if (!mName.isEmpty())
+            ::unlink(mName.constData());
+        platform::forgetCopy(mSlot);
+    }
+    TemporaryCopy(const TemporaryCopy &) = delete;
+    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
+
+    int fd() const { return mFd.get(); }
+    bool named() const { return mMadeNamed; }
+
+    // Puts the finished copy in place of the target.
+    void replaceTarget()
+    {
+        if (mName.isEmpty())
+            giveName();
+        if (::rename(mName.constData(), local(mTarget).constData()) != 0)
+            throw writeError(mTarget, systemReason(errno));
+        mName.clear();
+    }
+
+private:
+    // Links the unnamed copy under a free temporary name: through its own
+    // descriptor where the kernel lets any process, else through /proc.
+    void giveName()
+    {
+        const QByteArray pattern = local(temporaryPattern(mTarget));
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(mFd.get());
+        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray name = pattern;
+            for (qsizetype i = name.size() - 6; i < name.size(); ++i)
+                name[i] = Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+            const SignalsHeld held;
+            int linked = ::linkat(mFd.get(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+            if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL))
+                linked = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+            if (linked == 0) {
+                mName = name;
+                mSlot = platform::keepCopy(QFile::decodeName(mName));
+                return;
+            }
+            if (errno != EEXIST)
+                throw writeError(mTarget, systemReason(errno));
+        }
+        throw writeError(mTarget, systemReason(EEXIST));
+    }
+
+    QString mTarget;
+    Descriptor mFd;
+    QByteArray mName;  // empty while the copy has none
+    int mSlot = -1;
+    bool mMadeNamed = false;
+};
+
+} // namespace
+
+bool replaceFast(const PatchedCopy &job)
+{
+    const std::optional<Identity> identity = identityOf(job);
+    TemporaryCopy out(job.target, identity.has_value());
+
+    Copier copier(job, out.fd());
+    copier.copy();
+    copier.writeAt(job.patch, job.offset);
+    if (identity)
+        applyIdentity(out.fd(), *identity, job.target);
+    else if (out.named() && ::fchmod(out.fd(), newFileMode()) != 0)
+        throw writeError(job.target, systemReason(errno));
+    if (::fdatasync(out.fd()) != 0)
+        throw writeError(job.target, systemReason(errno));
+
+    faults::beforeCheck(out.fd());
+    struct stat status{};
+    if (::fstat(out.fd(), &status) != 0)
+        throw writeError(job.target, systemReason(errno));
+    QByteArray readBack(job.patch.size(), Qt::Uninitialized);
+    const ssize_t got = ::pread(out.fd(), readBack.data(), size_t(readBack.size()), off_t(job.offset));
+    if (got < 0)
+        throw readError(job.target, systemReason(errno));
+    readBack.truncate(got);
+    if (std::optional<Error> mismatch = copyMismatch(job, status.st_size, readBack))
+        throw std::move(*mismatch);
+    platform::requireUnchanged(job);
+
+    out.replaceTarget();
+    return true;
+}
+
+} // namespace detail
+
+} // namespace mirolan::io
