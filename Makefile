@@ -17,6 +17,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@scripts/have-display
 	$(BUILD)/src/Mirolan
 
 test: build
@@ -42,10 +43,11 @@ fuzz:
 install: build
 	cmake --install $(BUILD)
 
-# Its own build, with the distribution's hardening flags and without the tests.
+# The Debian source and binary packages, built by dpkg-buildpackage from the
+# tracked files into build/package.
 package:
-	$(MAKE) build PRESET=package
-	cd build/package && cpack -G DEB
+	scripts/install-deps package
+	scripts/package $(CMAKE_FLAGS)
 
 clean:
 	rm -rf build
