@@ -10,7 +10,6 @@
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswers.h"
-#include "support/UrlCatcher.h"
 
 #include <QtTest>
 
@@ -27,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -34,8 +34,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
@@ -639,27 +637,31 @@ void TestUnit1::wheel()
 void TestUnit1::help_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::addColumn<bool>("viewer");  // the desktop has a program that opens the file
+    // What xdg-open exits with, or -1 where there is none on PATH.
+    QTest::addColumn<int>("opener");
     QTest::addColumn<QByteArray>("text");
 
     const QByteArray text = "Mirolan — справка\n\nОткрыть (Ctrl+O)\n    Выбрать файл прошивки.\n";
-    QTest::newRow("Help.txt, desktop viewer") << true << true << text;
-    QTest::newRow("Help.txt, no viewer") << true << false << text;
-    QTest::newRow("no Help.txt, desktop viewer") << false << true << text;
-    QTest::newRow("no Help.txt, no viewer") << false << false << text;
+    QTest::newRow("Help.txt, viewer opens it") << true << 0 << text;
+    QTest::newRow("Help.txt, xdg-open fails") << true << 3 << text;
+    QTest::newRow("Help.txt, no xdg-open") << true << -1 << text;
+    QTest::newRow("no Help.txt, viewer") << false << 0 << text;
+    QTest::newRow("no Help.txt, no xdg-open") << false << -1 << text;
     QFile own(QStringLiteral(MIROLAN_HELP));
     QVERIFY(own.open(QIODevice::ReadOnly));
-    QTest::newRow("the program's own Help.txt, no viewer") << true << false << own.readAll();
-    QTest::newRow("a line wider than the window was") << true << false << QByteArray(94, 'W');
+    QTest::newRow("the program's own Help.txt, xdg-open fails") << true << 3 << own.readAll();
+    QTest::newRow("a line wider than the window was") << true << 3 << QByteArray(94, 'W');
 }
 
 void TestUnit1::help()
 {
     QFETCH(bool, present);
-    QFETCH(bool, viewer);
+    QFETCH(int, opener);
     QFETCH(QByteArray, text);
 
     const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    if (!present && QFileInfo::exists(QStringLiteral(MIROLAN_DATA_DIR "/Help.txt")))
+        QSKIP("an installed Help.txt stands in for the missing one");
     // The program's folder is shared by every run of this test program: one
     // run at a time puts its Help.txt there.
     QLockFile helpInUse(help + u".lock"_s);
@@ -670,30 +672,38 @@ void TestUnit1::help()
     if (present)
         QVERIFY(fixtures::writeFile(help, text));
 
-    // Without a viewer the request goes to the platform: offscreen opens no
-    // documents, and on a real display an empty PATH leaves Qt no xdg-open,
-    // nor any browser it knows, to start.
-    std::optional<UrlCatcher> catcher;
-    if (viewer)
-        catcher.emplace(u"file"_s);
-    QTemporaryDir emptyBin;
+    // PATH has only the stand-in xdg-open, which notes what it was asked to
+    // open; the real one is never run.
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(u"opened"_s);
+    if (opener >= 0) {
+        const QString script = bin.filePath(u"xdg-open"_s);
+        QVERIFY(
+            fixtures::writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nexit %2\n")
+                                            .arg(opened)
+                                            .arg(opener)
+                                            .toUtf8()));
+        QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+    }
     const QByteArray path = qgetenv("PATH");
     auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-    if (!viewer)
-        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+    qputenv("PATH", QFile::encodeName(bin.path()));
 
     mForm->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mForm));
     {
         modal::Script noAnswers({});  // any message here would be a fault
         QTest::keyClick(mForm, Qt::Key_F1);
+        // Until xdg-open has told how it went.
+        QTRY_VERIFY(!mForm->findChild<QProcess *>());
         QVERIFY2(noAnswers.shown().isEmpty(), qPrintable(noAnswers.faults()));
     }
 
-    if (viewer)
-        QCOMPARE(catcher->opened, present ? QList<QUrl>{QUrl::fromLocalFile(help)} : QList<QUrl>{});
+    const QByteArray asked = present && opener >= 0 ? QFile::encodeName(help) + '\n' : QByteArray();
+    QFile openedList(opened);
+    QCOMPARE(openedList.open(QIODevice::ReadOnly) ? openedList.readAll() : QByteArray(), asked);
     auto *shown = mForm->findChild<QPlainTextEdit *>(u"HelpText"_s);
-    if (present && !viewer) {
+    if (present && opener != 0) {
         // The text itself, whole and not editable, in a window that does not
         // hold up the editor.
         QVERIFY(shown);
@@ -709,9 +719,11 @@ void TestUnit1::help()
         // F1 again brings back the same window, with what the file says now.
         shown->close();
         QVERIFY(fixtures::writeFile(help, "Mirolan\n"));
+        mForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mForm));
         QTest::keyClick(mForm, Qt::Key_F1);
+        QTRY_VERIFY(shown->isVisible());
         QCOMPARE(mForm->findChildren<QPlainTextEdit *>(u"HelpText"_s).size(), 1);
-        QVERIFY(shown->isVisible());
         QCOMPARE(shown->toPlainText(), u"Mirolan\n"_s);
         return;
     }

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -33,7 +33,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QUrl>
 #include <QtMath>
 
 #include <algorithm>
@@ -449,14 +448,30 @@ void TForm1::N8Click()
 
 void TForm1::N9Click()
 {
-    // Nothing to show and nothing to say when the help file is not there.
-    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    // The Help.txt beside the program (the build tree's) or else the
+    // installed one; nothing to show and nothing to say when neither is there.
+    QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
+    if (!QFileInfo(help).isFile())
+        help = QStringLiteral(MIROLAN_DATA_DIR "/Help.txt");
     if (!QFileInfo(help).isFile())
         return;
-    // The desktop's viewer where there is one; a bare system without xdg-open
-    // (or any other opener Qt knows) gets the text in a window of ours.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+    // The desktop's viewer through xdg-open, whose exit status tells whether
+    // one took the file (QDesktopServices calls it a success as soon as
+    // xdg-open starts); where xdg-open is missing or fails, the text shows in
+    // a window of ours. Waited for without holding up the editor.
+    auto *opener = new QProcess(this);
+    connect(opener, &QProcess::finished, this, [this, opener, help](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            showHelpText(help);
+    });
+    connect(opener, &QProcess::errorOccurred, this, [this, opener, help](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        opener->deleteLater();
         showHelpText(help);
+    });
+    opener->start(u"xdg-open"_s, {help});
 }
 
 void TForm1::showHelpText(const QString &path)
