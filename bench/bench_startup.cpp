@@ -89,8 +89,10 @@ void ProcessVsMinimalProgram(benchmark::State &state)
     const std::vector<std::string> minimal = {STARTUP_FLOOR, looks.caption.toStdString(),
                                               looks.label.toStdString(), std::to_string(looks.size.width()),
                                               std::to_string(looks.size.height())};
+    std::printf("the minimal window: «%s», a label «%s», %d x %d\n", qPrintable(looks.caption),
+                qPrintable(looks.label), looks.size.width(), looks.size.height());
     const auto times = bench::interleavedMedians(
-        {[&] { bench::runSeconds(editor); }, [&] { bench::runSeconds(minimal); }}, 1, 21);
+        {[&] { bench::runSeconds(editor); }, [&] { bench::runSeconds(minimal); }}, 1, 31);
     for (auto _ : state)
         bench::runSeconds(editor);
     bench::reportRatio(state, "start-up as a process: editor vs a minimal Qt program", times[0], times[1],
