@@ -85,11 +85,13 @@ void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArra
     if (::pwrite(out, block.constData(), size_t(block.size()), FontBlockOffset) != block.size()
         || ::fdatasync(out) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
         bench::fail("save");
-    ::close(out);
-    ::close(in);
+    // The replaced file is closed last, as the save closes it: on XFS the
+    // freeing of its shared blocks would otherwise ride on the folder's sync.
     const int dir = openOrFail(folder, O_RDONLY | O_DIRECTORY);
     ::fsync(dir);
     ::close(dir);
+    ::close(out);
+    ::close(in);
 }
 
 // A "kB" field of /proc/self/status (its size reads as 0, so no QFile::atEnd).
@@ -193,10 +195,12 @@ void registerSize(const bench::Folder &folder, qint64 size, bool memory)
             DecodeGlyphBlock(read, strip);
         };
         const auto save = [&] { io::saveFirmware(path, strip, path); };
+        // A gigabyte copied on a disk without clones takes most of a second.
+        const bool slowSave = size >= 1'000'000'000 && folder.fileSystem != u"xfs";
         const auto openTimes =
             bench::interleavedMedians({open, [&] { openFloor(local, floorStrip); }}, 200, 9);
         const auto saveTimes = bench::interleavedMedians({save, [&] { saveFloor(local, folderName, block); }},
-                                                         1, size >= 1'000'000'000 ? 5 : 9);
+                                                         1, slowSave ? 5 : 15);
         for (auto _ : state)
             open();
         bench::reportRatio(state, label("Open", size, folder) + " vs a positioned read + decoding",

@@ -113,12 +113,14 @@ int import(const char *path, const char *seed)
         return failed("write", temporary);
     if (::rename(temporary, path) != 0)
         return failed("rename", temporary);
-    ::close(out);
-    ::close(in);
+    // The replaced file is closed last, as the tool closes it: on XFS the
+    // freeing of its shared blocks would otherwise ride on the folder's sync.
     const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || ::fsync(dir) != 0)
         return failed("sync", folder);
     ::close(dir);
+    ::close(out);
+    ::close(in);
     return 0;
 }
 
