@@ -1,96 +1,97 @@
-// The codec and the zoom drawing, each against a floor timed in the same run,
-// the two in turn.
+// The engine's codec and zoom drawing, each against a floor written from the
+// layout alone and timed in the same run, the two in turn. No Qt: these are
+// the engine's own figures, whichever front end draws them.
 
-#include "BenchMain.h"
 #include "Ratio.h"
 
-#include "core/FontBlock.h"
-#include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
-
-#include <QGuiApplication>
-#include <QRandomGenerator>
+#include "engine/Codec.h"
+#include "engine/Image.h"
+#include "engine/Layout.h"
+#include "engine/Zoom.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
-using namespace mirolan;
+using namespace mirolan::engine;
 
 namespace {
 
-QByteArray randomFirmware()
+std::vector<Byte> randomFirmware()
 {
-    QByteArray image(FontBlockEnd + 65536, '\0');
-    QRandomGenerator random(1);
-    for (qsizetype i = FontBlockOffset; i < FontBlockEnd; ++i)
-        image[i] = char(random.bounded(256));
+    std::vector<Byte> image(std::size_t(FontBlockEnd) + 65536, 0);
+    std::mt19937 random(1);
+    for (auto i = std::size_t(FontBlockOffset); i < std::size_t(FontBlockEnd); ++i)
+        image[i] = Byte(random() & 0xff);
     return image;
 }
 
-QImage decodedStrip()
+Image decodedStrip()
 {
-    QImage strip = newStrip();
-    DecodeFontBlock(randomFirmware(), strip);
+    Image strip = newStrip();
+    decodeImage(randomFirmware(), strip);
     return strip;
 }
 
-// The codec's floors, written from the layout alone: each strip pixel set
-// once from its bit, row after row; each bit of the block set once from its
-// pixel, the width bytes put in between.
-void decodeFloor(const char *block, QImage &strip)
+// The codec's floors: each strip pixel set once from its bit, row after row;
+// each bit of the block set once from its pixel, the width bytes put in
+// between.
+void decodeFloor(const Byte *block, Image &strip)
 {
-    auto *out = reinterpret_cast<QRgb *>(strip.bits());
+    Rgb *out = strip.data();
     for (int y = 0; y < StripHeight; ++y) {
-        const auto *page = reinterpret_cast<const std::uint8_t *>(block) + (y / PageRows) * CellWidth;
+        const Byte *page = block + (y / PageRows) * CellWidth;
         const unsigned bit = 1U << (y % PageRows);
         for (int glyph = 0; glyph < GlyphCount; ++glyph, page += GlyphStride) {
             for (int x = 0; x < CellWidth; ++x)
                 *out++ = (page[x] & bit) ? Ink : Background;
         }
     }
-    benchmark::DoNotOptimize(strip.constBits());
+    benchmark::DoNotOptimize(strip.data());
 }
 
-void encodeFloor(const QImage &strip, QByteArray &block)
+void encodeFloor(const Image &strip, Block &block)
 {
-    auto *bytes = reinterpret_cast<std::uint8_t *>(block.data());
-    std::memset(bytes, 0, BlockLength);
+    block.fill(0);
     for (int glyph = 0; glyph + 1 < GlyphCount; ++glyph)
-        bytes[glyph * GlyphStride + GlyphBytes] = WidthByte;
-    const auto *in = reinterpret_cast<const QRgb *>(strip.constBits());
+        block[glyph * GlyphStride + GlyphBytes] = WidthByte;
+    const Rgb *in = strip.data();
     for (int y = 0; y < StripHeight; ++y) {
-        std::uint8_t *page = bytes + (y / PageRows) * CellWidth;
+        Byte *page = block.data() + (y / PageRows) * CellWidth;
         const unsigned bit = 1U << (y % PageRows);
         for (int glyph = 0; glyph < GlyphCount; ++glyph, page += GlyphStride) {
             for (int x = 0; x < CellWidth; ++x)
                 page[x] |= isInk(*in++) ? bit : 0;
         }
     }
-    benchmark::DoNotOptimize(block.constData());
+    benchmark::DoNotOptimize(block.data());
 }
 
+// Decoding as a read does it, the strip blanked first, and encoding, against
+// their floors.
 void CodecVsFloors(benchmark::State &state)
 {
-    const QByteArray image = randomFirmware();
-    const char *block = image.constData() + FontBlockOffset;
-    const QImage strip = decodedStrip();
-    QImage decoded = newStrip();
-    QImage floorDecoded = newStrip();
-    QByteArray floorBlock(BlockLength, '\0');
+    const std::vector<Byte> image = randomFirmware();
+    const Byte *block = image.data() + FontBlockOffset;
+    const Image strip = decodedStrip();
+    Image decoded = newStrip();
+    Image floorDecoded = newStrip();
+    Block floorBlock{};
     const auto decode = [&] {
         blankStrip(decoded);
-        DecodeFontBlock(image, decoded);
-        benchmark::DoNotOptimize(decoded.constBits());
+        decodeImage(image, decoded);
+        benchmark::DoNotOptimize(decoded.data());
     };
     const auto times = bench::interleavedMedians({decode, [&] { decodeFloor(block, floorDecoded); },
-                                                  [&] { benchmark::DoNotOptimize(EncodeFontBlock(strip)); },
+                                                  [&] { benchmark::DoNotOptimize(encodeBlock(strip)); },
                                                   [&] { encodeFloor(strip, floorBlock); }},
                                                  2000, 21);
-    if (decoded != floorDecoded || EncodeFontBlock(strip) != floorBlock)
+    if (decoded != floorDecoded || encodeBlock(strip) != floorBlock)
         state.SkipWithError("a floor does not give what the codec gives");
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeFontBlock(strip));
+        benchmark::DoNotOptimize(encodeBlock(strip));
     bench::reportRatio(state, "decode the block vs setting each pixel from its bit", times[0], times[1], 1.5);
     bench::reportRatio(state, "encode the block vs setting each bit from its pixel", times[2], times[3], 1.5);
 }
@@ -98,49 +99,48 @@ BENCHMARK(CodecVsFloors)->Iterations(1);
 
 void Decode(benchmark::State &state)
 {
-    const QByteArray image = randomFirmware();
-    QImage strip = newStrip();
+    const std::vector<Byte> image = randomFirmware();
+    Image strip = newStrip();
     for (auto _ : state) {
         blankStrip(strip);
-        DecodeFontBlock(image, strip);
-        benchmark::DoNotOptimize(strip.constBits());
+        decodeImage(image, strip);
+        benchmark::DoNotOptimize(strip.data());
     }
 }
 BENCHMARK(Decode);
 
 void Encode(benchmark::State &state)
 {
-    const QImage strip = decodedStrip();
+    const Image strip = decodedStrip();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeFontBlock(strip));
+        benchmark::DoNotOptimize(encodeBlock(strip));
 }
 BENCHMARK(Encode);
 
 // The zoom's floor: each strip row expanded once into the first of its four
 // zoom rows, and that row copied to the three below. No grid, no checks, no
 // painting: the least a 4x view must write.
-void rowCopyFloor(const QImage &strip, QImage &zoom)
+void rowCopyFloor(const Image &strip, Image &zoom)
 {
-    const auto *in = reinterpret_cast<const QRgb *>(strip.constBits());
-    auto *out = reinterpret_cast<QRgb *>(zoom.bits());
-    for (int y = 0; y < StripHeight; ++y, in += StripWidth) {
-        QRgb *first = out + std::ptrdiff_t(y) * ZoomFactor * ZoomWidth;
+    const Rgb *in = strip.data();
+    Rgb *first = zoom.data();
+    for (int y = 0; y < StripHeight; ++y, in += StripWidth, first += ZoomFactor * ZoomWidth) {
         for (int x = 0; x < StripWidth; ++x)
             std::fill_n(first + x * ZoomFactor, ZoomFactor, in[x]);
         for (int r = 1; r < ZoomFactor; ++r)
-            std::memcpy(first + std::ptrdiff_t(r) * ZoomWidth, first, ZoomWidth * sizeof(QRgb));
+            std::memcpy(first + std::ptrdiff_t(r) * ZoomWidth, first, ZoomWidth * sizeof(Rgb));
     }
-    benchmark::DoNotOptimize(zoom.constBits());
+    benchmark::DoNotOptimize(zoom.data());
 }
 
 void ZoomDrawingVsRowCopy(benchmark::State &state)
 {
-    const QImage strip = decodedStrip();
-    QImage floorZoom(ZoomWidth, ZoomHeight, PixelFormat);
-    QImage zoom(ZoomWidth, ZoomHeight, PixelFormat);
+    const Image strip = decodedStrip();
+    Image floorZoom(ZoomWidth, ZoomHeight);
+    Image zoom(ZoomWidth, ZoomHeight);
     const auto draw = [&](bool grid) {
         drawZoom(strip, grid, zoom);
-        benchmark::DoNotOptimize(zoom.constBits());
+        benchmark::DoNotOptimize(zoom.data());
     };
     const auto times = bench::interleavedMedians(
         {[&] { rowCopyFloor(strip, floorZoom); }, [&] { draw(false); }, [&] { draw(true); }}, 2000, 21);
@@ -160,5 +160,8 @@ BENCHMARK(ZoomDrawingVsRowCopy)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    return bench::runBenchmarks<QGuiApplication>(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
