@@ -12,19 +12,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 using namespace mirolan::engine;
 
 namespace {
 
+// Glyph bytes that look random and are the same in every run: a xorshift
+// sequence from a fixed start.
 std::vector<Byte> randomFirmware()
 {
     std::vector<Byte> image(std::size_t(FontBlockEnd) + 65536, 0);
-    std::mt19937 random(1);
-    for (auto i = std::size_t(FontBlockOffset); i < std::size_t(FontBlockEnd); ++i)
-        image[i] = Byte(random() & 0xff);
+    std::uint32_t state = 2463534242U;
+    for (auto i = std::size_t(FontBlockOffset); i < std::size_t(FontBlockEnd); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        image[i] = Byte(state >> 24);
+    }
     return image;
 }
 
