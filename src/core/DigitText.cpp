@@ -2,6 +2,7 @@
 
 #include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "core/ImageView.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -59,6 +60,12 @@ void renderDigits(QImage &scratch, const QFont &font, const QColor &colour, Digi
     }
     // The text call places the top of the text's cell, not the baseline, at y = 0.
     painter.drawText(QPoint(0, metrics.ascent()), QString::fromUtf16(DigitsText));
+}
+
+void renderDigits(engine::Image &scratch, const QFont &font, const QColor &colour, DigitLayout layout)
+{
+    QImage view = imageView(scratch);
+    renderDigits(view, font, colour, layout);
 }
 
 } // namespace mirolan

@@ -2,6 +2,8 @@
 
 // Drawing the ten digits in a font of the user's choice onto the scratch image.
 
+#include "engine/Image.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -28,6 +30,10 @@ enum class DigitLayout {
 // grey edges would show in the strip but vanish on save. A scratch image in
 // another format than PixelFormat is refused with an Error.
 void renderDigits(QImage &scratch, const QFont &font, const QColor &colour,
+                  DigitLayout layout = DigitLayout::Running);
+
+// The same onto an engine image, through a view of its pixels.
+void renderDigits(engine::Image &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 
 } // namespace mirolan

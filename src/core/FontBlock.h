@@ -1,9 +1,12 @@
 #pragma once
 
-// Where the firmware keeps its ten digit glyphs, and the moves between those
-// bytes and the strip. Pure operations on memory: no files here.
+// The engine's glyph codec over QByteArray and a strip held as a QImage, for
+// the parts of the program that still hold them so. Errors come as the Qt
+// side's Error, with the same words.
 
 #include "core/Error.h"
+#include "engine/Codec.h"
+#include "engine/Layout.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,17 +19,16 @@
 
 namespace mirolan {
 
-inline constexpr qsizetype FontBlockOffset = 0x8CF5D5;  // first byte of glyph 0
-inline constexpr int GlyphCount = 10;
-inline constexpr qsizetype GlyphStride = 73;            // bytes per glyph record
-inline constexpr qsizetype GlyphBytes = 72;             // bitmap bytes of a record
-inline constexpr std::uint8_t WidthByte = 0x12;         // last byte of a record: width 18
-// Ten records less the width byte of the last: the byte after glyph 9's bitmap
-// belongs to the firmware and is never touched.
-inline constexpr qsizetype BlockLength = GlyphCount * GlyphStride - 1;    // 729
-inline constexpr qsizetype FontBlockEnd = FontBlockOffset + BlockLength;  // 9,238,702
+// The engine's block layout, in the sizes QByteArray counts in.
+inline constexpr qsizetype FontBlockOffset = engine::FontBlockOffset;  // first byte of glyph 0
+inline constexpr int GlyphCount = engine::GlyphCount;
+inline constexpr qsizetype GlyphStride = engine::GlyphStride;  // bytes per glyph record
+inline constexpr qsizetype GlyphBytes = engine::GlyphBytes;    // bitmap bytes of a record
+inline constexpr std::uint8_t WidthByte = engine::WidthByte;   // last byte of a record: width 18
+inline constexpr qsizetype BlockLength = engine::BlockLength;  // 729
+inline constexpr qsizetype FontBlockEnd = engine::FontBlockEnd;  // 9,238,702
 
-using GlyphCode = std::array<std::uint8_t, GlyphBytes>;
+using engine::GlyphCode;
 
 // Paints the ink of the ten glyphs of `image` into `strip`; clear bits leave
 // pixels as they are, so the caller blanks the strip first. An image too short

@@ -1,6 +1,8 @@
 #include "core/GlyphStrip.h"
 
 #include "core/Error.h"
+#include "core/ImageView.h"
+#include "engine/Zoom.h"
 
 #include <algorithm>
 
@@ -15,16 +17,6 @@ QImage filledImage(int width, int height)
     return image;
 }
 
-void fillRect(QImage &image, int width, int height, QRgb colour)
-{
-    width = std::min(width, image.width());
-    height = std::min(height, image.height());
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::fill(line, line + width, colour);
-    }
-}
-
 [[noreturn]] void refuseImage(const QImage &image, const QString &expected)
 {
     throw Error(QStringLiteral("Внутренняя ошибка: изображение %1 × %2 (формат %3) вместо %4")
@@ -32,6 +24,13 @@ void fillRect(QImage &image, int width, int height, QRgb colour)
                     .arg(image.height())
                     .arg(int(image.format()))
                     .arg(expected));
+}
+
+// Puts the pixels of `from` back into `image`, of the same size and format.
+void copyBack(const engine::Image &from, QImage &image)
+{
+    for (int y = 0; y < from.height(); ++y)
+        std::copy(from.row(y), from.row(y) + from.width(), reinterpret_cast<QRgb *>(image.scanLine(y)));
 }
 
 } // namespace
@@ -67,34 +66,23 @@ void blankStrip(QImage &strip)
 void blankScratch(QImage &scratch)
 {
     requireFormat(scratch);
-    fillRect(scratch, ScratchBlankWidth, ScratchHeight, Background);
+    engine::Image blanked = engineImage(scratch);
+    engine::blankScratch(blanked);
+    copyBack(blanked, scratch);
 }
 
 void copyWindow(const QImage &scratch, int sx, int sy, QImage &strip)
 {
     requireStrip(strip);
     requireFormat(scratch);
-    // The part of the window that lies on the scratch image, in strip coordinates.
-    const int x0 = std::clamp(-sx, 0, strip.width());
-    const int x1 = std::clamp(scratch.width() - sx, x0, strip.width());
-    for (int y = 0; y < strip.height(); ++y) {
-        auto *out = reinterpret_cast<QRgb *>(strip.scanLine(y));
-        const int srcY = sy + y;
-        if (srcY < 0 || srcY >= scratch.height() || x0 == x1) {
-            std::fill(out, out + strip.width(), Background);
-            continue;
-        }
-        const auto *in = reinterpret_cast<const QRgb *>(scratch.constScanLine(srcY)) + (sx + x0);
-        std::fill(out, out + x0, Background);
-        std::copy(in, in + (x1 - x0), out + x0);
-        std::fill(out + x1, out + strip.width(), Background);
-    }
+    engine::Image window = engine::newStrip();
+    engine::copyWindow(engineImage(scratch), sx, sy, window);
+    copyBack(window, strip);
 }
 
 QString readoutText(QPoint zoom)
 {
-    const QPoint cell = zoomToCell(zoom);
-    return QStringLiteral("X:%1;Y:%2").arg(cell.x() + 1).arg(cell.y() + 1);
+    return QString::fromStdString(engine::readoutText(zoom.x(), zoom.y()));
 }
 
 } // namespace mirolan

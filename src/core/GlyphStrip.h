@@ -1,7 +1,10 @@
 #pragma once
 
-// The strip being edited, the scratch image beside it, and the rules that turn
-// their pixels into glyphs.
+// The strip and the scratch image as QImages, for the parts of the program
+// that still hold them so; the rules are the engine's.
+
+#include "engine/Image.h"
+#include "engine/Layout.h"
 
 #include <QImage>
 #include <QPoint>
@@ -10,28 +13,23 @@
 
 namespace mirolan {
 
-inline constexpr int CellWidth = 18;                 // one glyph cell: 18 x 32
-inline constexpr int StripWidth = 10 * CellWidth;    // 180
-inline constexpr int StripHeight = 32;
-inline constexpr int PageRows = 8;                   // a cell is read in pages of 8 rows
+// The engine's layout and colours, under the names the Qt side has used.
+inline constexpr int CellWidth = engine::CellWidth;  // one glyph cell: 18 x 32
+inline constexpr int StripWidth = engine::StripWidth;  // 180
+inline constexpr int StripHeight = engine::StripHeight;
+inline constexpr int PageRows = engine::PageRows;  // a cell is read in pages of 8 rows
 
-inline constexpr int ScratchWidth = 640;
-inline constexpr int ScratchHeight = 64;
-// Clear blanks only this much of the scratch image; a wide rendered text keeps
-// its tail there until something draws over it.
-inline constexpr int ScratchBlankWidth = 460;
+inline constexpr int ScratchWidth = engine::ScratchWidth;
+inline constexpr int ScratchHeight = engine::ScratchHeight;
+inline constexpr int ScratchBlankWidth = engine::ScratchBlankWidth;
 
-inline constexpr QRgb Ink = qRgb(0, 0, 0);
-inline constexpr QRgb Background = qRgb(255, 255, 255);
+inline constexpr QRgb Ink = engine::Ink;
+inline constexpr QRgb Background = engine::Background;
 
 // The pixel format of strip and scratch image: 8 bits a channel, exact values.
 inline constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
-// Only pure black is ink; every other colour reads as background.
-constexpr bool isInk(QRgb pixel) noexcept
-{
-    return (pixel & 0x00ffffffu) == 0;
-}
+using engine::isInk;
 
 QImage newStrip();    // 180 x 32, all background
 QImage newScratch();  // 640 x 64, all background
@@ -57,7 +55,7 @@ void blankScratch(QImage &scratch);
 void copyWindow(const QImage &scratch, int sx, int sy, QImage &strip);
 
 // Zoom factor of the magnified view, and the strip pixel under a zoom point.
-inline constexpr int ZoomFactor = 4;
+inline constexpr int ZoomFactor = engine::ZoomFactor;
 constexpr QPoint zoomToCell(QPoint zoom) noexcept
 {
     return {zoom.x() / ZoomFactor, zoom.y() / ZoomFactor};

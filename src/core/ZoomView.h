@@ -1,16 +1,19 @@
 #pragma once
 
-// The strip magnified four times, with an optional pixel grid.
+// The zoom of a strip held as a QImage; the drawing is the engine's.
+
+#include "engine/Layout.h"
+#include "engine/Zoom.h"
 
 #include <QImage>
 #include <QRgb>
 
 namespace mirolan {
 
-inline constexpr int ZoomWidth = 720;
-inline constexpr int ZoomHeight = 128;
-inline constexpr QRgb GridLine = qRgb(200, 200, 200);
-inline constexpr QRgb CellBoundary = qRgb(0, 0, 0);
+inline constexpr int ZoomWidth = engine::ZoomWidth;
+inline constexpr int ZoomHeight = engine::ZoomHeight;
+inline constexpr QRgb GridLine = engine::GridLine;
+inline constexpr QRgb CellBoundary = engine::CellBoundary;
 
 // Redraws `zoom` (made 720 x 128 if it is not) from the strip: every strip
 // pixel a 4 x 4 block, no smoothing. The grid covers the last row and column of

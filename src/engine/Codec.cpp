@@ -12,12 +12,6 @@ constexpr int PageCount = StripHeight / PageRows;
 static_assert(PageCount * CellWidth == GlyphBytes);
 static_assert(GlyphCount * GlyphBytes + (GlyphCount - 1) == BlockLength);
 
-Error wrongBlockLength(std::size_t length)
-{
-    return Error::internal("в блоке глифов " + std::to_string(length) + " байт вместо "
-                           + std::to_string(BlockLength));
-}
-
 Error refusal(Verb verb, std::string_view path, std::string reason)
 {
     if (path.empty())
@@ -26,6 +20,13 @@ Error refusal(Verb verb, std::string_view path, std::string reason)
 }
 
 } // namespace
+
+void requireBlock(std::span<const Byte> block)
+{
+    if (block.size() != BlockLength)
+        throw Error::internal("в блоке глифов " + std::to_string(block.size()) + " байт вместо "
+                              + std::to_string(BlockLength));
+}
 
 std::optional<Error> shortImageError(std::int64_t size, std::string_view path)
 {
@@ -54,8 +55,7 @@ void decodeImage(std::span<const Byte> image, Image &strip)
 
 void decodeBlock(std::span<const Byte> block, Image &strip)
 {
-    if (block.size() != BlockLength)
-        throw wrongBlockLength(block.size());
+    requireBlock(block);
     requireStrip(strip);
 
     const Byte *record = block.data();
@@ -112,13 +112,16 @@ Block encodeBlock(const Image &strip)
 
 void patchBlock(std::vector<Byte> &image, std::span<const Byte> block)
 {
-    if (block.size() != BlockLength)
-        throw wrongBlockLength(block.size());
-    if (std::optional<Error> refused = unpatchableImageError(std::int64_t(image.size())))
-        throw std::move(*refused);
-    if (image.size() < std::size_t(FontBlockEnd))
-        image.resize(std::size_t(FontBlockEnd));
+    requireBlock(block);
+    image.resize(std::size_t(patchedSize(std::int64_t(image.size()))));
     std::copy(block.begin(), block.end(), image.begin() + FontBlockOffset);
+}
+
+std::int64_t patchedSize(std::int64_t size)
+{
+    if (std::optional<Error> refused = unpatchableImageError(size))
+        throw std::move(*refused);
+    return std::max(size, FontBlockEnd);
 }
 
 std::uint64_t binToInt(std::string_view text)

@@ -20,6 +20,10 @@ using Byte = std::uint8_t;
 using GlyphCode = std::array<Byte, GlyphBytes>;  // the bitmap bytes of one record
 using Block = std::array<Byte, BlockLength>;     // the whole block, 729 bytes
 
+// The contract of every function that takes a block: BlockLength bytes. Any
+// other length is a programming error, refused with an Error.
+void requireBlock(std::span<const Byte> block);
+
 // Paints the ink of the ten glyphs of `block` into `strip`; clear bits leave
 // pixels as they are, so the caller blanks the strip first. A block of another
 // length than BlockLength, or a strip that is not one (requireStrip), is
@@ -44,6 +48,11 @@ Block encodeBlock(const Image &strip);
 // ends before FontBlockOffset is not a firmware of ours and is refused, and so
 // is a block of other than BlockLength bytes, before any byte changes.
 void patchBlock(std::vector<Byte> &image, std::span<const Byte> block);
+
+// The length of a firmware image of `size` bytes once the block is patched
+// into it: the same, or FontBlockEnd for one that ends inside the block. One
+// that cannot take the block is refused with unpatchableImageError's reason.
+std::int64_t patchedSize(std::int64_t size);
 
 // The refusal of a firmware image of `size` bytes too short to hold the glyph
 // block, or none when it holds it. With the file `path` it came from:

@@ -100,10 +100,7 @@ void Document::hideNudges()
 
 void Document::open(std::string path, std::span<const Byte> block)
 {
-    if (block.size() != BlockLength) {
-        Image ignored = newStrip();
-        decodeBlock(block, ignored);  // refuses it
-    }
+    requireBlock(block);
     Changes changes;
     changes.history = changes.file = true;
     mStroke.reset();
