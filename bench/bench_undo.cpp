@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QUndoStack>
 
 #include <malloc.h>
 
@@ -31,7 +30,7 @@ constexpr int Steps = TForm1::UndoSteps;
 struct Window
 {
     TForm1 form;
-    QUndoStack *history = nullptr;
+    mirolan::engine::Document *history = nullptr;
     QAction *undo = nullptr;
 
     Window()
@@ -39,7 +38,7 @@ struct Window
         form.Enable();
         form.show();  // so that redraws schedule real repaints
         form.findChild<QAction *>(QStringLiteral("brach"))->trigger();
-        history = form.findChild<QUndoStack *>(QStringLiteral("history"));
+        history = &form.document();
         undo = form.findChild<QAction *>(QStringLiteral("undo"));
     }
 };
@@ -66,12 +65,12 @@ void UndoOfPressVsPress(benchmark::State &state)
     std::vector<double> undoTimes;
     for (auto _ : state) {
         for (int round = 0; round < 15; ++round) {
-            window.history->clear();
+            window.history->clearHistory();
             const double pressed = seconds([&] {
                 for (int i = 0; i < Steps; ++i)
                     press(i);
             });
-            if (window.history->count() != Steps)
+            if (window.history->stepCount() != std::size_t(Steps))
                 state.SkipWithError("a press made no step");
             const double undone = seconds([&] {
                 for (int i = 0; i < Steps; ++i)
@@ -109,13 +108,13 @@ void FontHistoryMemory(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < 24; ++i)  // fonts and glyph caches loaded before measuring
             choose(i);
-        window.history->clear();
+        window.history->clearHistory();
         for (int i = 0; i < Steps; ++i)
             choose(i);
-        if (window.history->count() != Steps)
+        if (window.history->stepCount() != std::size_t(Steps))
             state.SkipWithError("a font choice made no step");
         const qint64 full = heapInUse();
-        window.history->clear();
+        window.history->clearHistory();
         held = full - heapInUse();
 
         const qint64 before = heapInUse();

@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -47,7 +46,8 @@ QImage greyPicture()
 }
 
 enum class Prior {
-    FontNudged,      // digits drawn, nudged one right, the nudge buttons showing
+    Font,            // digits drawn, the nudge buttons showing
+    FontNudged,      // then nudged one right
     GreyImported,    // then a grey picture imported: buttons hidden, offsets kept
 };
 
@@ -70,13 +70,14 @@ private slots:
     void newStepCutsRedo();
     void historyAcrossOpenAndSave();
     void keepsTwoHundredSteps();
+    void nudgesInARowAreOneStep();
     void shortcuts();
 
 private:
     // The window's child of that name; a missing one fails the running test.
     QAction *action(const char *name) const { return mChildren.find<QAction>(mForm.get(), name); }
     QWidget *widget(const char *name) const { return mChildren.find<QWidget>(mForm.get(), name); }
-    QUndoStack *history() const { return mForm->findChild<QUndoStack *>(u"history"_s); }
+    int steps() const { return int(mForm->document().stepCount()); }
     State state() const
     {
         return {mForm->strip(), mForm->scratch(), mForm->shiftX(), mForm->shiftY(),
@@ -156,6 +157,8 @@ bool TestUndo::same(const State &actual, const State &expected)
 void TestUndo::prepare(Prior prior)
 {
     chooseFont(14);
+    if (prior == Prior::Font)
+        return;
     nudge("Xrigt");
     if (prior == Prior::GreyImported)
         run("imp2", {modal::chooseFile(mPicture)});
@@ -197,7 +200,8 @@ void TestUndo::take(Step step)
 }
 
 // Each kind of change, from a state where the strip, the scratch image, the
-// offsets and the nudge buttons all differ from a fresh window's.
+// offsets and the nudge buttons all differ from a fresh window's; a nudge
+// after the font alone, for a nudge right after another is the same step.
 void TestUndo::eachStep_data()
 {
     QTest::addColumn<Prior>("prior");
@@ -207,10 +211,10 @@ void TestUndo::eachStep_data()
     QTest::newRow("brush background over grey") << Prior::GreyImported << Step::BrushBackground;
     QTest::newRow("clear all of a picture") << Prior::GreyImported << Step::ClearAll;
     QTest::newRow("font over a picture, offsets reset") << Prior::GreyImported << Step::Font;
-    QTest::newRow("nudge up") << Prior::FontNudged << Step::Yup;
-    QTest::newRow("nudge down") << Prior::FontNudged << Step::Ydown;
-    QTest::newRow("nudge left") << Prior::FontNudged << Step::Xlift;
-    QTest::newRow("nudge right") << Prior::FontNudged << Step::Xrigt;
+    QTest::newRow("nudge up") << Prior::Font << Step::Yup;
+    QTest::newRow("nudge down") << Prior::Font << Step::Ydown;
+    QTest::newRow("nudge left") << Prior::Font << Step::Xlift;
+    QTest::newRow("nudge right") << Prior::Font << Step::Xrigt;
     QTest::newRow("import over digits") << Prior::FontNudged << Step::Import;
 }
 
@@ -221,10 +225,10 @@ void TestUndo::eachStep()
 
     prepare(prior);
     const State before = state();
-    const int steps = history()->count();
+    const int count = steps();
     take(step);
     const State after = state();
-    QCOMPARE(history()->count(), steps + 1);
+    QCOMPARE(steps(), count + 1);
     QVERIFY(after.strip != before.strip || after.shiftX != before.shiftX || after.shiftY != before.shiftY);
 
     for (const bool y : {false, true}) {
@@ -255,7 +259,7 @@ void TestUndo::noStepWithoutChange()
 
     chooseFont(14);
     QVERIFY(!widget("driv")->isHidden());
-    const int steps = history()->count();
+    const int count = steps();
     const QImage strip = mForm->strip();
     // A pixel that already has the colour the button paints.
     QPoint cell(-1, -1);
@@ -268,11 +272,11 @@ void TestUndo::noStepWithoutChange()
     press(button, cell);
     QCOMPARE(mForm->strip(), strip);
     QVERIFY(widget("driv")->isHidden());
-    QCOMPARE(history()->count(), steps);
+    QCOMPARE(steps(), count);
 
     action("clearall")->trigger();
     action("clearall")->trigger();
-    QCOMPARE(history()->count(), steps + 1);
+    QCOMPARE(steps(), count + 1);
 }
 
 void TestUndo::newStepCutsRedo()
@@ -321,22 +325,46 @@ void TestUndo::historyAcrossOpenAndSave()
     QVERIFY(fixtures::writeFile(other, fixtures::savedFirmware(4)));
     open(other);
     const State reopened = state();
-    QCOMPARE(history()->count(), 0);
+    QCOMPARE(steps(), 0);
     undoKey();
     QVERIFY2(same(state(), reopened), "nothing to undo after Open");
 }
 
 void TestUndo::keepsTwoHundredSteps()
 {
-    chooseFont(14);
+    action("clearall")->trigger();
     const int extra = 7;
+    // Each press inks a pixel of its own, along the first rows.
+    const auto cell = [](int i) { return QPoint(i % StripWidth, i / StripWidth); };
     for (int i = 0; i < TForm1::UndoSteps + extra; ++i)
-        nudge("Xlift");
-    QCOMPARE(mForm->shiftX(), TForm1::UndoSteps + extra);
+        press(Qt::LeftButton, cell(i));
+    QCOMPARE(steps(), TForm1::UndoSteps);
     for (int i = 0; i < TForm1::UndoSteps + 3; ++i)
         undoKey();
-    // The font choice and the first nudges are forgotten; the rest came back.
-    QCOMPARE(mForm->shiftX(), extra);
+    // Clear all and the first presses are forgotten; the rest were taken back.
+    for (int i = 0; i < TForm1::UndoSteps + extra; ++i)
+        QCOMPARE(isInk(mForm->strip().pixel(cell(i))), i < extra);
+}
+
+// Nudges in a row are one step: one undo puts the digits back where the font
+// put them, and a nudge after another change is a step of its own.
+void TestUndo::nudgesInARowAreOneStep()
+{
+    chooseFont(14);
+    const State drawn = state();
+    const int count = steps();
+    for (const char *button : {"Xlift", "Xlift", "Yup", "Xrigt"})
+        nudge(button);
+    const State nudged = state();
+    QCOMPARE(steps(), count + 1);
+    undoKey();
+    QVERIFY2(same(state(), drawn), "undone");
+    redoKey(true);
+    QVERIFY2(same(state(), nudged), "redone");
+
+    action("Rehot")->trigger();  // the grid is no change of the document
+    nudge("Ydown");
+    QCOMPARE(steps(), count + 2);
 }
 
 // The keys belong to the window; no menu item or button came with them.

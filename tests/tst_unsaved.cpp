@@ -20,7 +20,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QUndoStack>
 
 #include <memory>
 #include <optional>
@@ -347,7 +346,7 @@ void TestUnsaved::drop()
     if (editing)
         open(start);
     const QImage strip = mWindow->strip();
-    const int steps = mWindow->findChild<QUndoStack *>(u"history"_s)->count();
+    const int steps = int(mWindow->document().stepCount());
 
     QList<QUrl> urls;
     for (const QString &name : names)
@@ -366,7 +365,7 @@ void TestUnsaved::drop()
     case Dropped::Imported:
         QCOMPARE(mWindow->currentFile(), start);
         QCOMPARE(mWindow->strip(), picture);
-        QCOMPARE(mWindow->findChild<QUndoStack *>(u"history"_s)->count(), steps + 1);
+        QCOMPARE(int(mWindow->document().stepCount()), steps + 1);
         break;
     case Dropped::Refused:
         QCOMPARE(mWindow->currentFile(), editing ? start : QString());

@@ -71,8 +71,7 @@ void Document::notify(const Changes &changes)
 
 void Document::setNudges(bool shown, Changes &changes)
 {
-    if (mNudges == shown)
-        return;
+    // Told even when they were so already: a view shows them as it is told.
     mNudges = shown;
     changes.nudges = true;
 }
@@ -94,8 +93,7 @@ void Document::hideNudges()
 {
     Changes changes;
     setNudges(false, changes);
-    if (changes.nudges)
-        notify(changes);
+    notify(changes);
 }
 
 void Document::open(std::string path, std::span<const Byte> block)
@@ -344,6 +342,17 @@ void Document::redo()
         return;
     ++mIndex;
     restore(mSteps[mIndex - 1].after);
+}
+
+void Document::clearHistory()
+{
+    mStroke.reset();
+    mSteps.clear();
+    mIndex = 0;
+    mMergeNudge = false;
+    Changes changes;
+    changes.history = true;
+    notify(changes);
 }
 
 std::string_view Document::undoLabel() const

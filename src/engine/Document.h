@@ -34,7 +34,7 @@ struct Changes
 {
     bool strip = false;    // the strip's pixels
     bool scratch = false;  // the scratch image: another image, perhaps of another size
-    bool nudges = false;   // whether the nudge buttons show
+    bool nudges = false;   // whether the nudge buttons show: set, though perhaps as it was
     bool history = false;  // what undo and redo would do
     bool file = false;     // the current file, or what it holds
 };
@@ -123,6 +123,8 @@ public:
     // The word of the step undo or redo would take; empty when there is none.
     std::string_view undoLabel() const;
     std::string_view redoLabel() const;
+    // Forgets every step; the glyphs stay as they are.
+    void clearHistory();
     // Steps kept, and how many of them are done (the rest can be redone).
     std::size_t stepCount() const noexcept { return mSteps.size(); }
     std::size_t stepIndex() const noexcept { return mIndex; }

@@ -2,37 +2,32 @@
 
 #include "core/Error.h"
 #include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
+#include "core/ImageView.h"
+#include "engine/Error.h"
+#include "engine/Zoom.h"
 #include "gui/FileChooser.h"
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
 #include "gui/Unit3.h"
-#include "io/FileIo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QtMath>
 
 #include <algorithm>
@@ -98,12 +93,14 @@ TForm1::TForm1(QWidget *parent)
       sd(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptSave, false),
       odBMP(this, u"odBMP"_s, u"Импорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptOpen, true),
       SDBMP(this, u"SDBMP"_s, u"Экспорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptSave, true),
-      fd([this] { return new FontDialog(this); }), mStrip(mirolan::newStrip()),
-      mScratch(mirolan::newScratch()), mHistory(new QUndoStack(this))
+      fd([this] { return new FontDialog(this); }), mStripView(imageView(mDocument.strip())),
+      mScratchView(imageView(mDocument.scratch())), mZoomImage(engine::ZoomWidth, engine::ZoomHeight),
+      mZoom(imageView(mZoomImage))
 {
     setObjectName(u"Form1"_s);
-    mHistory->setObjectName(u"history"_s);
-    mHistory->setUndoLimit(UndoSteps);
+    // The window is a view of the document: whatever changes it, the window
+    // shows the change.
+    mDocument.addListener([this](const engine::Changes &changes) { documentChanged(changes); });
     // A firmware or a picture dropped on the window is opened or imported.
     setAcceptDrops(true);
     setWindowTitle(applicationTitle());
@@ -159,11 +156,11 @@ void TForm1::createComponents()
     Bevel1 = component<QFrame>(Ed, u"Bevel1"_s, {0, 4, 181, 33});
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    OrFont = component<ImageBox>(Ed, u"OrFont"_s, {1, 5, 180, 32}, &mStrip);
+    OrFont = component<ImageBox>(Ed, u"OrFont"_s, {1, 5, 180, 32}, &mStripView);
 
     // The scratch image lives below the visible part of Ed and is never seen.
-    fontimag =
-        component<ImageBox>(Ed, u"fontimag"_s, {4, 224, mScratch.width(), mScratch.height()}, &mScratch);
+    fontimag = component<ImageBox>(Ed, u"fontimag"_s, {4, 224, mScratchView.width(), mScratchView.height()},
+                                   &mScratchView);
     fontimag->hide();
 
     Panel1 = component<QWidget>(Ed, u"Panel1"_s, {1, 56, 276, 161});
@@ -171,7 +168,7 @@ void TForm1::createComponents()
     PS = component<QFrame>(Panel1, u"PS"_s, {0, 0, 724, 132});
     PS->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, mirolan::ZoomWidth, mirolan::ZoomHeight}, &mZoom);
+    Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, engine::ZoomWidth, engine::ZoomHeight}, &mZoom);
     Zoom->setMouseTracking(true);
     connect(Zoom, &ImageBox::mouseMoved, this, [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
     connect(Zoom, &ImageBox::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
@@ -232,7 +229,7 @@ void TForm1::createActions()
         QString caption;
         QList<QKeySequence> keys;  // the first is the one a menu shows
         int picture;    // number of the command picture, :/icons/<n>.png; -1: none
-        bool enabled;   // at start; Enable() switches on the rest
+        bool enabled;   // at start; the others only in the editing state (Enable)
         bool checkable;
         QString hint;   // tooltip of the toolbar twin
         void (TForm1::*handler)();
@@ -274,6 +271,8 @@ void TForm1::createActions()
         action->setObjectName(command.name);
         action->setShortcuts(command.keys);
         action->setEnabled(command.enabled);
+        if (!command.enabled)
+            mEditingActions.append(action);
         action->setCheckable(command.checkable);
         if (!command.hint.isEmpty())
             action->setToolTip(command.hint);
@@ -348,6 +347,8 @@ bool TForm1::guarded(const std::function<void()> &command)
         return true;
     } catch (const mirolan::Error &error) {
         showError(error.message());
+    } catch (const engine::Error &error) {
+        showError(messageOf(error));
     } catch (const std::bad_alloc &) {
         showError(u"Недостаточно памяти"_s);
     } catch (const std::exception &error) {
@@ -365,16 +366,16 @@ void TForm1::showError(const QString &message)
 
 void TForm1::Clear()
 {
-    mirolan::blankStrip(mStrip);
-    mirolan::blankScratch(mScratch);
-    RefrechImage();
+    // Blanking the strip and the scratch image is the document's; it redraws
+    // the window through documentChanged.
+    mDocument.clearAll();
 }
 
 void TForm1::Enable()
 {
     pt->setEnabled(true);
     Ed->show();
-    for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6, undo, redo})
+    for (QAction *action : std::as_const(mEditingActions))
         action->setEnabled(true);
     fitReadout();
     drawNudges();
@@ -398,9 +399,23 @@ void TForm1::fitReadout()
 
 void TForm1::RefrechImage()
 {
-    mirolan::drawZoom(mStrip, Rehot->isChecked(), mZoom);
+    engine::drawZoom(mDocument.strip(), Rehot->isChecked(), mZoomImage);
     OrFont->update();
     Zoom->update();
+}
+
+void TForm1::documentChanged(const engine::Changes &changes)
+{
+    if (changes.scratch) {
+        // Another image: the view follows it, the hidden component its size.
+        mScratchView = imageView(mDocument.scratch());
+        fontimag->resize(mScratchView.size());
+        fontimag->update();
+    }
+    if (changes.nudges)
+        driv->setVisible(mDocument.nudgesShown());
+    if (changes.strip)
+        RefrechImage();
 }
 
 void TForm1::ScrollChange(int position)
@@ -444,73 +459,6 @@ void TForm1::ZoomMouseWheel(QPoint angleDelta)
 void TForm1::N8Click()
 {
     close();
-}
-
-void TForm1::N9Click()
-{
-    // The Help.txt beside the program (the build tree's) or else the
-    // installed one; nothing to show and nothing to say when neither is there.
-    QString help = QDir(QCoreApplication::applicationDirPath()).filePath(u"Help.txt"_s);
-    if (!QFileInfo(help).isFile())
-        help = QStringLiteral(MIROLAN_DATA_DIR "/Help.txt");
-    if (!QFileInfo(help).isFile())
-        return;
-    // The desktop's viewer through xdg-open, whose exit status tells whether
-    // one took the file (QDesktopServices calls it a success as soon as
-    // xdg-open starts); where xdg-open is missing or fails, the text shows in
-    // a window of ours. Waited for without holding up the editor.
-    auto *opener = new QProcess(this);
-    connect(opener, &QProcess::finished, this, [this, opener, help](int code, QProcess::ExitStatus status) {
-        opener->deleteLater();
-        if (status != QProcess::NormalExit || code != 0)
-            showHelpText(help);
-    });
-    connect(opener, &QProcess::errorOccurred, this, [this, opener, help](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        opener->deleteLater();
-        showHelpText(help);
-    });
-    opener->start(u"xdg-open"_s, {help});
-}
-
-void TForm1::showHelpText(const QString &path)
-{
-    const QString text = QString::fromUtf8(io::readWholeFile(path));
-    if (!mHelpText) {
-        // A window of its own, not a modal dialog: the help can stay open
-        // beside the editor. A child of the main window, closed with it.
-        mHelpText = new QPlainTextEdit(this);
-        mHelpText->setObjectName(u"HelpText"_s);
-        mHelpText->setWindowFlag(Qt::Window);
-        mHelpText->setWindowTitle(u"Справка"_s);
-        mHelpText->setReadOnly(true);
-        mHelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
-        // The file lines its paragraphs up with spaces.
-        mHelpText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    }
-    // Read again each time: the file may have changed since.
-    if (mHelpText->toPlainText() != text) {
-        mHelpText->setPlainText(text);
-        // Room for the widest line and 36 of them, within the screen.
-        const QFontMetrics metrics(mHelpText->font());
-        int widest = 0;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
-        const int margins = 2 * (mHelpText->frameWidth() + qCeil(mHelpText->document()->documentMargin()))
-                            + mHelpText->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
-        const QSize wanted(widest + margins, metrics.lineSpacing() * 36);
-        mHelpText->resize(wanted.boundedTo(screen()->availableSize() * 9 / 10));
-    }
-    mHelpText->show();
-    mHelpText->raise();
-    mHelpText->activateWindow();
-}
-
-void TForm1::N10Click()
-{
-    if (mAbout)
-        mAbout->showCentred();
 }
 
 } // namespace mirolan::gui

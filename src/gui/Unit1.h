@@ -2,11 +2,12 @@
 
 // The main window: the strip being edited, its zoomed view and every command.
 
-#include <QByteArray>
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
 
+#include "engine/Document.h"
+#include "engine/Image.h"
 #include "gui/FileChooser.h"
 
 #include <functional>
@@ -22,27 +23,12 @@ class QScrollBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class QUndoStack;
 
 namespace mirolan::gui {
 
 class FontDialog;
 class ImageBox;
 class TForm3;
-
-// What one undo step puts back: the strip, the scratch image, the nudge
-// offsets and whether the nudge buttons show. The images are implicitly
-// shared, so a state whose scratch image did not change costs only its strip.
-struct Document
-{
-    QImage strip;
-    QImage scratch;
-    int shiftX = 0;
-    int shiftY = 0;
-    bool nudges = false;
-
-    bool operator==(const Document &) const = default;
-};
 
 // A dialog made on its first use and kept for the rest of the run, so that it
 // remembers its last font; used like the pointer it holds. Made at start-up,
@@ -81,7 +67,7 @@ public:
     static constexpr int GlyphStep = 72;
 
     // The undo steps kept; older ones are forgotten.
-    static constexpr int UndoSteps = 200;
+    static constexpr int UndoSteps = engine::Document::UndoSteps;
 
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
@@ -90,16 +76,23 @@ public:
     void setAboutBox(TForm3 *about) { mAbout = about; }
     TForm3 *aboutBox() const { return mAbout; }
 
-    const QImage &strip() const { return mStrip; }
-    const QImage &scratch() const { return mScratch; }
-    const QImage &zoomImage() const { return mZoom; }
-    int shiftX() const { return ShiftX; }
-    int shiftY() const { return ShiftY; }
+    // The document the window shows and edits: the strip, the scratch image,
+    // the nudge offsets, the current file and the history. Another view of
+    // the glyphs may edit it too; the window follows every change.
+    engine::Document &document() { return mDocument; }
+    const engine::Document &document() const { return mDocument; }
+
+    // The pixels of the moment, as images of their own.
+    QImage strip() const { return mStripView.copy(); }
+    QImage scratch() const { return mScratchView.copy(); }
+    QImage zoomImage() const { return mZoom.copy(); }
+    int shiftX() const { return mDocument.shiftX(); }
+    int shiftY() const { return mDocument.shiftY(); }
     // The firmware file Save writes: the last one that opened successfully.
-    const QString &currentFile() const { return mCurrentFile; }
+    QString currentFile() const { return QString::fromStdString(mDocument.currentFile()); }
     // Whether Save would change the glyph bytes of the current file: the block
     // encoded from the strip differs from the one last read from or written to it.
-    bool hasUnsavedChanges() const;
+    bool hasUnsavedChanges() const { return mDocument.hasUnsavedChanges(); }
 
     // Opens `name` as a firmware, as Open does after its dialog (unsaved
     // changes asked about first), once the event loop runs again: for a file
@@ -107,8 +100,8 @@ public:
     void openLater(const QString &name);
 
     // Working methods.
-    void Clear();          // blank strip and scratch image, then redraw
-    void Enable();         // switch into the editing state, for good
+    void Clear();          // blank strip and scratch image, one step of the document
+    void Enable();         // switch into the editing state, for good: the table's editing commands
     void RefrechImage();   // redraw the actual-size strip and the zoomed view
     void FindTextBMP(const QString &name);  // load the glyphs of a firmware file
     void SaveFile(const QString &name);     // write the glyphs into a firmware file
@@ -134,7 +127,7 @@ public slots:
     void XliftClick();
     void XrigtClick();
 
-    // Undo and redo of strip changes; window shortcuts only, not in a menu.
+    // Undo and redo of the document's steps; window shortcuts only, not in a menu.
     void undoClick();
     void redoClick();
 
@@ -150,8 +143,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend class StripChange;
-
     void createComponents();
     void createActions();
     void createToolBars();
@@ -164,19 +155,13 @@ private:
     // first time they can be seen.
     void drawNudges();
 
-    // Copies the scratch window at the nudge offsets into the strip and redraws.
-    void copyScratchToStrip();
     // Moves the nudge offsets by (dx, dy) and copies the window at them.
     void nudge(int dx, int dy);
     // Loads a picture into the scratch image and its corner into the strip.
     void importPicture(const QString &name);
+    // Follows a change of the document: redraws what it touched.
+    void documentChanged(const engine::Changes &changes);
 
-    // The undo history of the document.
-    Document document() const;
-    void restore(const Document &state);
-    // Makes the change from `before` to the present document one undo step;
-    // no step when nothing changed.
-    void record(const Document &before);
     // With unsaved changes, asks whether to save them before they would be
     // lost; true when the caller may go on.
     bool saveChangesFirst();
@@ -226,17 +211,17 @@ private:
     TForm3 *mAbout = nullptr;
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
-    QImage mStrip;    // the document: 180 x 32
-    QImage mScratch;  // source of font rendering and picture import
-    QImage mZoom;     // 720 x 128 view of the strip
-    QString mCurrentFile;
-    QByteArray mSavedBlock;  // the glyph block last read from or written to it
+    engine::Document mDocument;
+    // Views on the document's pixels and on the zoom drawn from them, for the
+    // image components; the scratch view follows the image the document holds.
+    QImage mStripView;
+    QImage mScratchView;
+    engine::Image mZoomImage;  // 720 x 128 view of the strip
+    QImage mZoom;
+    // The commands the table makes available only in the editing state.
+    QList<QAction *> mEditingActions;
 
-    QUndoStack *mHistory = nullptr;
     int mWheelRest = 0;  // what a wheel turned, in 120ths of a pixel, not yet scrolled
-
-    int ShiftX = 0;   // scratch position copied into the strip
-    int ShiftY = 0;
 };
 
 } // namespace mirolan::gui

@@ -4,7 +4,7 @@
 
 #include "gui/Unit1.h"
 
-#include "core/FontBlock.h"
+#include "engine/Codec.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 
@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
-#include <QUndoStack>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,19 +37,15 @@ void TForm1::N4Click()
 
 void TForm1::FindTextBMP(const QString &name)
 {
-    driv->hide();
+    mDocument.hideNudges();
     // If the file cannot be read this throws before anything else changes:
-    // the strip, the view and the enabling state stay as they were.
+    // the strip, the view and the enabling state stay as they were. Only a
+    // file that opened becomes the one Save writes; a failed Open must not
+    // send the old strip into the file that could not be read.
     const QByteArray block = io::readFontBlock(name);
-    Clear();
+    mDocument.open(name.toStdString(),
+                   {reinterpret_cast<const engine::Byte *>(block.constData()), std::size_t(block.size())});
     Enable();
-    DecodeGlyphBlock(block, mStrip);
-    RefrechImage();
-    // Only a file that opened becomes the one Save writes; a failed Open must
-    // not send the old strip into the file that could not be read.
-    mCurrentFile = name;
-    mSavedBlock = EncodeFontBlock(mStrip);
-    mHistory->clear();
 }
 
 void TForm1::openLater(const QString &name)
@@ -115,13 +110,13 @@ void TForm1::N5Click()
     // Ask about exactly the file that is written. The buttons are named here
     // so they read in Russian whatever language the system speaks.
     QMessageBox question(QMessageBox::Information, QStringLiteral("Сохранить"),
-                         QStringLiteral("Сохранить в ") + QDir::toNativeSeparators(mCurrentFile),
+                         QStringLiteral("Сохранить в ") + QDir::toNativeSeparators(currentFile()),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     question.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     question.setDefaultButton(QMessageBox::Yes);
     if (question.exec() == QMessageBox::Yes)
-        SaveFile(mCurrentFile);
+        SaveFile(currentFile());
 }
 
 void TForm1::N6Click()
@@ -139,15 +134,15 @@ void TForm1::SaveFile(const QString &name)
     // holds the glyphs all the same: the window says so, then warns.
     std::optional<QString> warning;
     try {
-        io::saveFirmware(name, mStrip, mCurrentFile);
+        io::saveFirmware(name, mStripView, currentFile());
     } catch (const io::WrittenUnconfirmed &unconfirmed) {
         warning = unconfirmed.message();
     }
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));
     // Saved into another file, the glyphs are still unsaved in the current one.
-    if (QFileInfo(name) == QFileInfo(mCurrentFile))
-        mSavedBlock = EncodeFontBlock(mStrip);
+    if (QFileInfo(name) == QFileInfo(currentFile()))
+        mDocument.markSaved();
     if (warning)
         QMessageBox::warning(this, applicationTitle(), *warning);
 }

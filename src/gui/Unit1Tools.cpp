@@ -1,20 +1,22 @@
 // The editing tools of the main window: the brush, the grid, Clear all, the
 // digits drawn in a system font with their four nudges, and BMP import and
-// export. Each handler that changes the strip ends with RefrechImage.
+// export. The document makes each change; the window redraws through
+// documentChanged, which ends with RefrechImage.
 
 #include "gui/Unit1.h"
 
 #include "core/DigitText.h"
 #include "core/GlyphStrip.h"
+#include "core/ImageView.h"
+#include "engine/Zoom.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 
 #include <QAction>
-#include <QPainter>
 
-#include <algorithm>
+#include <optional>
 
 using namespace mirolan;
 
@@ -41,53 +43,30 @@ void TForm1::ZoomMouseDown(Qt::MouseButton button, int X, int Y)
 {
     if (!brach->isChecked())
         return;
-    const Document before = document();
-    driv->hide();
-    const QPoint cell = zoomToCell({X, Y});
-    const QRgb colour = button == Qt::LeftButton ? Ink : Background;
-    // Only a press that changes a pixel is a step; the strip is not even
-    // copied for one that does not.
-    const bool paints = (button == Qt::LeftButton || button == Qt::RightButton) && mStrip.valid(cell)
-                        && mStrip.pixel(cell) != colour;
-    if (paints)
-        mStrip.setPixel(cell, colour);
-    RefrechImage();
-    if (paints)
-        record(before);
+    const engine::Cell cell = engine::zoomToCell(X, Y);
+    // The middle button paints nothing, though the press hides the nudges
+    // as any other does.
+    std::optional<engine::Rgb> colour;
+    if (button == Qt::LeftButton)
+        colour = engine::Ink;
+    else if (button == Qt::RightButton)
+        colour = engine::Background;
+    mDocument.paint(cell.x, cell.y, colour);
 }
 
 void TForm1::clearallClick()
 {
-    const Document before = document();
     Clear();
-    driv->hide();
-    record(before);
 }
 
 void TForm1::font2Click()
 {
     if (fd->exec() != QDialog::Accepted)
         return;
-    const Document before = document();
-    Clear();
-    ShiftX = 0;
-    ShiftY = 0;
-    // A picture imported earlier may have left the scratch image too small for
-    // the ten digits; give the text at least the room it has at start.
-    if (mScratch.width() < ScratchWidth || mScratch.height() < ScratchHeight) {
-        QImage larger(std::max(mScratch.width(), ScratchWidth), std::max(mScratch.height(), ScratchHeight),
-                      PixelFormat);
-        larger.fill(Background);
-        QPainter(&larger).drawImage(0, 0, mScratch);
-        mScratch = larger;
-        fontimag->resize(mScratch.size());
-    }
     // Only black is ink: digits drawn in another colour are saved as background.
-    renderDigits(mScratch, fd->selectedFont(), fd->colour(), fd->digitLayout());
-    fontimag->update();
-    copyScratchToStrip();
-    driv->show();
-    record(before);
+    engine::Image canvas = mDocument.fontCanvas();
+    renderDigits(canvas, fd->selectedFont(), fd->colour(), fd->digitLayout());
+    mDocument.applyFont(std::move(canvas));
 }
 
 void TForm1::YupClick()
@@ -110,20 +89,10 @@ void TForm1::XrigtClick()
     nudge(-1, 0);
 }
 
-// Each nudge is a step of its own.
+// Nudges in a row are one step of the document.
 void TForm1::nudge(int dx, int dy)
 {
-    const Document before = document();
-    ShiftX += dx;
-    ShiftY += dy;
-    copyScratchToStrip();
-    record(before);
-}
-
-void TForm1::copyScratchToStrip()
-{
-    copyWindow(mScratch, ShiftX, ShiftY, mStrip);
-    RefrechImage();
+    mDocument.nudge(dx, dy);
 }
 
 void TForm1::imp2Click()
@@ -135,17 +104,10 @@ void TForm1::imp2Click()
 
 void TForm1::importPicture(const QString &name)
 {
-    const Document before = document();
-    driv->hide();
-    // A picture that cannot be loaded throws here, before the strip changes.
-    mScratch = io::loadPicture(name);
-    fontimag->resize(mScratch.size());
-    fontimag->update();
-    // The nudge offsets are kept for a later font but not used here: the
+    // A picture that cannot be loaded throws before the strip changes. The
+    // nudge offsets are kept for a later font but not used here: the
     // picture's top-left corner goes to the strip's.
-    copyWindow(mScratch, 0, 0, mStrip);
-    RefrechImage();
-    record(before);
+    mDocument.importPicture([&] { return engineImage(io::loadPicture(name)); });
 }
 
 void TForm1::exp2Click()
@@ -153,7 +115,7 @@ void TForm1::exp2Click()
     const QString name = SDBMP.choose();
     if (name.isEmpty())
         return;
-    io::saveStripBmp(io::withSuffix(name, u"bmp"), mStrip);
+    io::saveStripBmp(io::withSuffix(name, u"bmp"), mStripView);
 }
 
 } // namespace mirolan::gui
