@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -69,6 +70,7 @@ private slots:
     void typedNameLeavesNoSuggestions_data();
     void typedNameLeavesNoSuggestions();
     void aboutBoxCentredFirstTime();
+    void errorBoxCentred();
     void gettingAround_data();
     void gettingAround();
 
@@ -184,6 +186,37 @@ void TestDesktop::aboutBoxCentredFirstTime()
     QVERIFY2(decorations != -1 && (decorations & title) && !(decorations & (minimise | maximise)),
              qPrintable(QString::number(decorations, 16)));
     QVERIFY(back);
+}
+
+// The box about a file named on the command line that cannot be opened comes
+// before the window manager has placed the window; it is centred on the
+// window all the same, as every box of the program is.
+void TestDesktop::errorBoxCentred()
+{
+    mForm.reset();
+    mForm = makeForms();
+    QPoint centre;
+    QString text;
+    modal::Script script({[&](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        text = box->text();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(window->frameGeometry().height() > window->height());
+        centre = window->frameGeometry().center();
+        box->accept();
+    }});
+    mForm->show();
+    mForm->openLater(mDir->filePath(u"missing.bin"_s));
+    QTRY_COMPARE(script.shown().size(), 1);
+    QVERIFY2(script.faults().isEmpty(), qPrintable(script.faults()));
+    QVERIFY2(text.contains(u"missing.bin"_s), qPrintable(text));
+    const QPoint expected = mForm->frameGeometry().center();
+    QVERIFY2((centre - expected).manhattanLength() <= 2,
+             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
+                            .arg(centre.y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
 }
 
 void TestDesktop::gettingAround_data()

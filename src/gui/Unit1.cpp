@@ -9,6 +9,7 @@
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
+#include "gui/Placement.h"
 #include "gui/Unit3.h"
 
 #include <QAction>
@@ -361,7 +362,9 @@ bool TForm1::guarded(const std::function<void()> &command)
 
 void TForm1::showError(const QString &message)
 {
-    QMessageBox::critical(this, applicationTitle(), message);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), message, QMessageBox::Ok, this);
+    centreWhenShown(&box, this);
+    box.exec();
 }
 
 void TForm1::Clear()

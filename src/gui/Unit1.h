@@ -165,6 +165,8 @@ private:
     // With unsaved changes, asks whether to save them before they would be
     // lost; true when the caller may go on.
     bool saveChangesFirst();
+    // Opens `name` once the window manager has placed the window.
+    void openWhenPlaced(const QString &name, int waited);
     // The file a drop would open or import, or an empty string when the drop
     // is refused.
     QString droppedFile(const QDropEvent &event) const;

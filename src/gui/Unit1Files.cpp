@@ -5,6 +5,7 @@
 #include "gui/Unit1.h"
 
 #include "engine/Codec.h"
+#include "gui/Placement.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 
@@ -17,8 +18,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -52,12 +55,27 @@ void TForm1::openLater(const QString &name)
 {
     // Not inside the event that asked for it: a drop's source waits until the
     // drop returns, and a question or an error box must not hold it up.
-    QMetaObject::invokeMethod(this, [this, name] {
-        guarded([&] {
-            if (saveChangesFirst())
-                FindTextBMP(name);
-        });
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, name] { openWhenPlaced(name, 0); }, Qt::QueuedConnection);
+}
+
+void TForm1::openWhenPlaced(const QString &name, int waited)
+{
+    // A file named on the command line comes before the window manager has
+    // placed the window: a box about it would be centred on where the window
+    // is not yet. Placed, the window has its frame, or the focus where there
+    // are no frames. A window that does not come within a second or two
+    // (started minimised, say) is not waited for.
+    constexpr int Step = 10, Longest = 2000;
+    const bool placed = windowHandle() && windowHandle()->isExposed()
+                        && (isActiveWindow() || !frameOf(this).isNull());
+    if (isVisible() && !placed && waited < Longest) {
+        QTimer::singleShot(Step, this, [this, name, waited] { openWhenPlaced(name, waited + Step); });
+        return;
+    }
+    guarded([&] {
+        if (saveChangesFirst())
+            FindTextBMP(name);
+    });
 }
 
 namespace {
@@ -115,6 +133,7 @@ void TForm1::N5Click()
     question.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     question.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     question.setDefaultButton(QMessageBox::Yes);
+    centreWhenShown(&question, this);
     if (question.exec() == QMessageBox::Yes)
         SaveFile(currentFile());
 }

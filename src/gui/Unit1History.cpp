@@ -3,6 +3,8 @@
 
 #include "gui/Unit1.h"
 
+#include "gui/Placement.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QMessageBox>
@@ -34,6 +36,7 @@ bool TForm1::saveChangesFirst()
     question.button(QMessageBox::Cancel)->setText(u"Отмена"_s);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::Cancel);
+    centreWhenShown(&question, this);
     switch (question.exec()) {
     case QMessageBox::Yes:
         // A save that fails shows its error and keeps the window as it is.

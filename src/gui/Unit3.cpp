@@ -2,6 +2,7 @@
 
 #include "gui/FitText.h"
 #include "gui/HyperLinkLabel.h"
+#include "gui/Placement.h"
 
 #include <QFont>
 #include <QIcon>
@@ -87,20 +88,6 @@ TForm3::TForm3(QWidget *parent)
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
-namespace {
-
-// The width of a window's frame on each side: what the window manager added
-// around it, or nothing when it has not framed the window (yet).
-QMargins frameOf(const QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-            frame.bottom() - inside.bottom()};
-}
-
-} // namespace
-
 void TForm3::showCentred()
 {
     // Placed here each time, whatever QDialog would do and wherever the box
@@ -108,14 +95,8 @@ void TForm3::showCentred()
     // showing the window manager has not framed the box, and QDialog's guess
     // at its frame put it about a title bar too high; the main window's frame
     // is the better guess, the same window manager draws both.
-    if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr) {
-        QMargins frame = frameOf(this);
-        if (frame.isNull())
-            frame = frameOf(owner);
-        QRect box({}, size().grownBy(frame));
-        box.moveCenter(owner->frameGeometry().center());
-        move(box.topLeft());  // a window's position is its frame's
-    }
+    if (QWidget *owner = parentWidget())
+        centreOn(this, owner);
     exec();
 }
 
