@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <memory>
@@ -71,6 +73,8 @@ private slots:
     void typedNameLeavesNoSuggestions();
     void aboutBoxCentredFirstTime();
     void errorBoxCentred();
+    void typeColumnWhole_data();
+    void typeColumnWhole();
     void gettingAround_data();
     void gettingAround();
 
@@ -217,6 +221,36 @@ void TestDesktop::errorBoxCentred()
                             .arg(centre.y())
                             .arg(expected.x())
                             .arg(expected.y())));
+}
+
+void TestDesktop::typeColumnWhole_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Импорт BMP") << u"imp2"_s;
+    QTest::newRow("Экспорт BMP") << u"exp2"_s;
+}
+
+// The picture dialogs' Type column shows a picture's type whole, in the
+// desktop's own font: «Изображение Windows BMP», the widest they list.
+void TestDesktop::typeColumnWhole()
+{
+    QFETCH(QString, command);
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::firmwareImage()));
+    QVERIFY(fixtures::writeBmp(mDir->filePath(u"glyphs.bmp"_s), fixtures::patternPicture(180, 32)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    int wanted = 0, given = 0;
+    modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+        auto *tree = dialog->findChild<QTreeView *>(u"treeView"_s);
+        QVERIFY(tree);
+        QAbstractItemView *details = tree;
+        dialog->setDirectory(mDir->path());
+        QTRY_VERIFY(details->model()->rowCount(details->rootIndex()) > 0);
+        QTRY_VERIFY(details->sizeHintForColumn(2) > 0);
+        wanted = details->sizeHintForColumn(2);
+        given = tree->header()->sectionSize(2);
+        dialog->reject();
+    })});
+    QVERIFY2(wanted <= given, qPrintable(u"%1 wanted, %2 given"_s.arg(wanted).arg(given)));
 }
 
 void TestDesktop::gettingAround_data()

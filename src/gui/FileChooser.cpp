@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -78,7 +79,17 @@ void makeRoom(QFileDialog *dialog)
             }
         };
         fit(LocalFileDetails::Size, LocalFileDetails::sizeText(qint64(1023) << 30));
-        fit(LocalFileDetails::Type, u"Текстовый документ"_s);
+        // The types the model names by the file names' endings, in the
+        // program's language: a picture's «Изображение Windows BMP» is the
+        // widest of what these dialogs show.
+        const QMimeDatabase types;
+        QString widestType = u"Текстовый документ"_s;
+        for (const QString &name : {u"a.bmp"_s, u"a.bin"_s, u"a.txt"_s}) {
+            const QString type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+            if (metrics.horizontalAdvance(type) > metrics.horizontalAdvance(widestType))
+                widestType = type;
+        }
+        fit(LocalFileDetails::Type, widestType);
         fit(LocalFileDetails::Modified,
             LocalFileDetails::dateText(QDateTime(QDate(2028, 12, 28), QTime(23, 58))));
         // The names take what is left, instead of pushing the dates out of view.
