@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,26 +109,33 @@ void TestDesktop::typedNameLeavesNoSuggestions_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");  // an existing file, so that it is suggested
+    QTest::addColumn<bool>("click");    // the dialog's button clicked, not Return
 
-    QTest::newRow("Открыть") << u"N4"_s << u"fw.bin"_s;
-    QTest::newRow("Сохранить как") << u"N6"_s << u"copy.bin"_s;
-    QTest::newRow("Импорт BMP") << u"imp2"_s << u"glyphs.bmp"_s;
-    QTest::newRow("Экспорт BMP") << u"exp2"_s << u"glyphs.bmp"_s;
+    for (const bool click : {false, true}) {
+        const char *how = click ? "click" : "Return";
+        QTest::addRow("Открыть, %s", how) << u"N4"_s << u"fw.bin"_s << click;
+        QTest::addRow("Сохранить как, %s", how) << u"N6"_s << u"copy.bin"_s << click;
+        QTest::addRow("Импорт BMP, %s", how) << u"imp2"_s << u"glyphs.bmp"_s << click;
+        QTest::addRow("Экспорт BMP, %s", how) << u"exp2"_s << u"glyphs.bmp"_s << click;
+    }
 }
 
 // A name typed key by key through the window system, the way the keyboard
-// sends it, then Return: the list of suggestions must go with the dialog, and
-// the next click must reach the window.
+// sends it, then Return or one click on the dialog's Открыть or Сохранить
+// while the suggestions show: the dialog takes the name at once, the list of
+// suggestions goes with it, and the next click reaches the window.
 void TestDesktop::typedNameLeavesNoSuggestions()
 {
     QFETCH(QString, command);
     QFETCH(QString, name);
+    QFETCH(bool, click);
     for (const QString &file : {u"fw.bin"_s, u"copy.bin"_s})
         QVERIFY(fixtures::writeFile(mDir->filePath(file), fixtures::firmwareImage()));
     QVERIFY(fixtures::writeBmp(mDir->filePath(u"glyphs.bmp"_s), fixtures::patternPicture(180, 32)));
     mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
 
     QPointer<QWidget> suggestions;
+    bool accepted = false;
     const QList<modal::Shown> shown =
         modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
         QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -141,9 +149,26 @@ void TestDesktop::typedNameLeavesNoSuggestions()
         for (const QChar c : typed)
             QTest::keyClick(window, c.toLatin1());
         QTRY_VERIFY2(suggestions && suggestions->isVisible(), "no suggestions came for a typed name");
-        QTest::keyClick(window, Qt::Key_Return);
+        if (click) {
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(u"buttonBox"_s);
+            QVERIFY(buttons);
+            QPushButton *accept = buttons->button(dialog->acceptMode() == QFileDialog::AcceptOpen
+                                                      ? QDialogButtonBox::Open
+                                                      : QDialogButtonBox::Save);
+            QVERIFY(accept && accept->isEnabled());
+            // Pressed and released apart, as a hand does.
+            const QPoint on = accept->mapTo(dialog, accept->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, {}, on);
+            QTest::qWait(100);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, on);
+        } else {
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        QTRY_VERIFY2(!dialog->isVisible(), "the dialog did not take the name");
+        accepted = dialog->result() == QDialog::Accepted;
     })});
     QCOMPARE(shown.size(), 1);
+    QVERIFY(accepted);
 
     QCoreApplication::processEvents();
     QVERIFY2(!suggestions || !suggestions->isVisible(), "the suggestions stayed on screen");

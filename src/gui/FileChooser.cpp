@@ -1,5 +1,7 @@
 #include "gui/FileChooser.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
@@ -7,12 +9,15 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
+#include <QWindow>
 
 #include <memory>
 
@@ -109,6 +114,41 @@ void makeRoom(QFileDialog *dialog)
     dialog->resize(dialog->width() + grown, dialog->height());
 }
 
+// A press outside the list of name suggestions closes the list and goes on to
+// what was pressed, the dialog's Открыть or Сохранить among them. Qt's
+// completer takes such a press for closing the list alone, and the user had
+// to click again.
+class PressThroughSuggestions : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *list = qobject_cast<QWidget *>(watched);
+        if (!list || event->type() != QEvent::MouseButtonPress)
+            return false;
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPointF global = press->globalPosition();
+        if (list->rect().contains(list->mapFromGlobal(global).toPoint()))
+            return false;
+        list->hide();
+        // To the window, as the window system would have sent it had there
+        // been no list, once the list is gone: the press and the release
+        // that follows it then reach the same widget.
+        QWidget *target = QApplication::widgetAt(global.toPoint());
+        QWindow *window = target ? target->window()->windowHandle() : nullptr;
+        if (!window || target->window() == list)
+            return true;
+        const QPointF local = window->mapFromGlobal(global);
+        QCoreApplication::postEvent(window,
+                                    new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                    press->button(), press->buttons(), press->modifiers()));
+        return true;
+    }
+};
+
 // The picture dialogs show the selected picture beside the file list.
 void addPreview(QFileDialog *dialog)
 {
@@ -183,6 +223,10 @@ QFileDialog *FileChooser::make() const
     if (!mLastName.isEmpty())
         dialog->selectFile(mLastName);
     makeRoom(dialog);
+    if (auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s); edit && edit->completer()) {
+        if (QAbstractItemView *list = edit->completer()->popup())
+            list->installEventFilter(new PressThroughSuggestions(list));
+    }
     if (mPreview)
         addPreview(dialog);
     if (mSize.isValid())
