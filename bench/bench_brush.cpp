@@ -1,11 +1,13 @@
-// A brush press in the real window (paint one pixel and redraw the view)
-// against the zoom drawing alone, both timed in this run, in turn.
+// A brush press in the real window (paint one pixel, record the step and
+// redraw the view) against the engine's zoom drawing alone, which the press
+// draws with: both timed in this run, in turn.
 
 #include "BenchMain.h"
 #include "Ratio.h"
 
-#include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
+#include "engine/Image.h"
+#include "engine/Layout.h"
+#include "engine/Zoom.h"
 #include "gui/Unit1.h"
 
 #include <QAction>
@@ -15,15 +17,19 @@ using namespace mirolan::gui;
 
 namespace {
 
-// Left and right presses walking over the view, so each one changes a pixel.
+// Presses walking over the view, each with the button that changes the pixel
+// under it: the left on background, the right on ink. A press that changes
+// nothing makes no step and draws nothing, and would flatter the figure.
 class Presses
 {
 public:
     void next(TForm1 &form)
     {
-        const int x = (mStep * 37) % mirolan::ZoomWidth;
-        const int y = (mStep * 13) % mirolan::ZoomHeight;
-        form.ZoomMouseDown(mStep % 2 == 0 ? Qt::LeftButton : Qt::RightButton, x, y);
+        const int x = (mStep * 37) % mirolan::engine::ZoomWidth;
+        const int y = (mStep * 13) % mirolan::engine::ZoomHeight;
+        const mirolan::engine::Cell cell = mirolan::engine::zoomToCell(x, y);
+        const bool ink = mirolan::engine::isInk(form.document().strip().pixel(cell.x, cell.y));
+        form.ZoomMouseDown(ink ? Qt::RightButton : Qt::LeftButton, x, y);
         ++mStep;
     }
 
@@ -41,9 +47,10 @@ void pressWithGrid(benchmark::State &state, bool grid)
         form.findChild<QAction *>(QStringLiteral("Rehot"))->trigger();
 
     Presses presses;
-    QImage zoom;
-    const auto times = bench::interleavedMedians(
-        {[&] { presses.next(form); }, [&] { mirolan::drawZoom(form.strip(), grid, zoom); }}, 200, 21);
+    mirolan::engine::Image zoom;
+    const auto press = [&] { presses.next(form); };
+    const auto draw = [&] { mirolan::engine::drawZoom(form.document().strip(), grid, zoom); };
+    const auto times = bench::interleavedMedians({press, draw}, 200, 21);
     for (auto _ : state)
         presses.next(form);
     bench::reportRatio(
