@@ -17,7 +17,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@scripts/have-display
+	@scripts/have-display make run
 	$(BUILD)/src/Mirolan
 
 test: build
