@@ -76,10 +76,16 @@ void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArra
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0)
         bench::fail("mkostemp");
+    // A copy a piece at a time, each piece's writing started at once, so that
+    // the final sync waits for the last piece alone.
     if (::ioctl(out, FICLONE, in) != 0) {
         for (loff_t from = 0, to = 0; from < status.st_size;) {
-            if (::copy_file_range(in, &from, out, &to, size_t(status.st_size - from), 0) <= 0)
+            const loff_t start = to;
+            if (::copy_file_range(in, &from, out, &to,
+                                  size_t(std::min<loff_t>(status.st_size - from, 8 * MiB)), 0)
+                <= 0)
                 bench::fail("copy_file_range");
+            ::sync_file_range(out, start, to - start, SYNC_FILE_RANGE_WRITE);
         }
     }
     if (::pwrite(out, block.constData(), size_t(block.size()), FontBlockOffset) != block.size()

@@ -6,7 +6,8 @@
 //   cli_floor import FIRMWARE SEED  a new block of bytes made from SEED, put in
 //                                   durably as import does: a clone of the file
 //                                   (or a copy inside the kernel that keeps its
-//                                   holes), the block, fdatasync, the rename
+//                                   holes, its writing started a piece at a
+//                                   time), the block, fdatasync, the rename
 //                                   over the file, a sync of its folder
 //
 // Written against the firmware's layout alone, on purpose with nothing of the
@@ -68,8 +69,11 @@ int show(const char *path)
 }
 
 // The data ranges of `in`, copied in the kernel; the holes between stay holes.
+// A piece at a time, each piece's writing started at once, so that the final
+// sync waits for the last piece alone.
 bool copyData(int in, int out, off_t length)
 {
+    constexpr loff_t Piece = 8 << 20;
     for (off_t at = 0; at < length;) {
         off_t data = ::lseek(in, at, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
@@ -78,8 +82,11 @@ bool copyData(int in, int out, off_t length)
         if (data < 0)
             data = at;
         for (loff_t from = data, to = data; from < end;) {
-            if (::copy_file_range(in, &from, out, &to, size_t(end - from), 0) <= 0)
+            const loff_t start = to;
+            if (::copy_file_range(in, &from, out, &to, size_t(end - from < Piece ? end - from : Piece), 0)
+                <= 0)
                 return false;
+            ::sync_file_range(out, start, to - start, SYNC_FILE_RANGE_WRITE);
         }
         at = end;
     }
