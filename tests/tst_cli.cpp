@@ -450,6 +450,10 @@ void TestCli::usageError_data()
     QTest::newRow("sample with an empty name") << QStringList{u"sample"_s, u""_s};
     QTest::newRow("import with an empty picture") << QStringList{u"import"_s, u"fw.bin"_s, u""_s};
     QTest::newRow("export to a folder's name") << QStringList{u"export"_s, u"fw.bin"_s, u"pictures/"_s};
+    // Each would write a hidden "..bmp" or ".bmp" file.
+    for (const QString &folder : {u"."_s, u".."_s, u"pictures/."_s, u"pictures/.."_s})
+        QTest::addRow("export to %s", qPrintable(folder)) << QStringList{u"export"_s, u"fw.bin"_s, folder};
+    QTest::newRow("-o to ..") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u".."_s};
     QTest::newRow("-o to a folder's name")
         << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"out/"_s};
 }

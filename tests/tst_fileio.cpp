@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/FontBlock.h"
 #include "io/FileIo.h"
+#include "support/AsUser.h"
 #include "support/Fixtures.h"
 #include "support/IoFaults.h"
 
@@ -18,10 +19,19 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -57,6 +67,12 @@ void checkFailedWrite(const QString &root, const QString &target, const QString 
     QCOMPARE(after.keys(), before.keys());
     QVERIFY2(after == before, "a file changed");
 }
+
+// What refuses a save before its rename: the input changed by another
+// program during the copy (its bytes rewritten, or cut as `cp` does), a copy
+// that is not the size it should be, attributes that cannot be listed,
+// another's lock on the file, a file the user may not write.
+enum class Refusal { SourceRewritten, SourceRewrittenInPlace, SourceCut, CopyCut, AttributeList, Locked, ReadOnly };
 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
 
@@ -162,6 +178,7 @@ constexpr qint64 SmallDiskSize = 12 * 1024 * 1024;
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Copy)
+Q_DECLARE_METATYPE(Refusal)
 
 class TestFileIo : public QObject
 {
@@ -189,6 +206,13 @@ private slots:
     void identityKept();
     void checkedBeforeRename_data();
     void checkedBeforeRename();
+    void refusedBeforeRename_data();
+    void refusedBeforeRename();
+    void unconfirmedAfterRename_data();
+    void unconfirmedAfterRename();
+    void lockTakesTurns();
+    void noAclGained_data();
+    void noAclGained();
     void longName_data();
     void longName();
     void holesKept();
@@ -662,6 +686,226 @@ void TestFileIo::checkedBeforeRename()
     });
 }
 
+void TestFileIo::refusedBeforeRename_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("reason");
+
+    const QString changed = QStringLiteral("файл изменился во время записи, не заменён");
+    forEachCopy("source rewritten during the copy",
+                [&](QTestData &row) { row << Refusal::SourceRewritten << changed; });
+    forEachCopy("file rewritten during its save in place",
+                [&](QTestData &row) { row << Refusal::SourceRewrittenInPlace << changed; });
+    forEachCopy("source cut during the copy", [&](QTestData &row) { row << Refusal::SourceCut << changed; });
+    forEachCopy("copy a byte short", [&](QTestData &row) {
+        row << Refusal::CopyCut
+            << QStringLiteral("копия не прошла проверку (в ней %1 байт, а должно быть %2), файл не заменён")
+                   .arg(fixtures::FirmwareSize - 1)
+                   .arg(fixtures::FirmwareSize);
+    });
+    forEachCopy("attributes cannot be listed", [&](QTestData &row) {
+        row << Refusal::AttributeList
+            << QStringLiteral(
+                   "не удалось прочитать расширенные атрибуты файла (ошибка ввода-вывода), файл не заменён");
+    });
+    forEachCopy("locked by another program",
+                [&](QTestData &row) { row << Refusal::Locked << QStringLiteral("файл занят другой программой"); });
+    forEachCopy("read-only file, as its owner",
+                [&](QTestData &row) { row << Refusal::ReadOnly << QStringLiteral("файл только для чтения"); });
+}
+
+// Each refusal names its reason and leaves the target as it was (or as the
+// other program left it), with nothing beside it.
+void TestFileIo::refusedBeforeRename()
+{
+    QFETCH(Copy, copy);
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    const bool fromOther = refusal == Refusal::SourceRewritten || refusal == Refusal::SourceCut;
+    const QString source = fromOther ? dir.filePath(QStringLiteral("source.bin")) : target;
+    QVERIFY(writeFile(target, firmwareFixture()));
+    if (fromOther)
+        QVERIFY(writeFile(source, unlikeFixture()));
+    choose(copy);
+
+    QByteArray expected = firmwareFixture();
+    QString message = writeMessage(target, reason);
+    // Another program's write, later than the stamps' granule so that the
+    // times show it as well as the bytes.
+    const auto rewrite = [](const QString &input) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QFile file(input);
+        if (file.open(QIODevice::ReadWrite) && file.seek(100))
+            file.write("\x5a");
+    };
+    std::optional<fixtures::AsUser> user;
+    int locked = -1;
+    switch (refusal) {
+    case Refusal::SourceRewritten:
+        io::testing::changeSourceDuringCopy(rewrite);
+        message = QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
+        break;
+    case Refusal::SourceRewrittenInPlace:
+        io::testing::changeSourceDuringCopy(rewrite);
+        expected[100] = '\x5a';
+        break;
+    case Refusal::SourceCut:
+        io::testing::changeSourceDuringCopy([](const QString &input) { QFile::resize(input, 1000); });
+        message = QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
+        break;
+    case Refusal::CopyCut:
+        io::testing::resizeCopyTo(fixtures::FirmwareSize - 1);
+        break;
+    case Refusal::AttributeList:
+        if (copy == Copy::Portable)
+            QSKIP("the portable way leaves attributes to the system");
+        io::testing::failAttributeList(EIO);
+        break;
+    case Refusal::Locked:
+        locked = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(locked >= 0);
+        QCOMPARE(::flock(locked, LOCK_EX), 0);
+        io::testing::setLockPatience(50);
+        break;
+    case Refusal::ReadOnly:
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+        QVERIFY(fixtures::AsUser::give(dir.path()) && fixtures::AsUser::give(target));
+        user.emplace();
+        if (!user->isUser())
+            QSKIP("cannot run as a user here");
+        break;
+    }
+    const QStringList names = entries(dir.path());
+
+    try {
+        const std::unique_ptr<QFile> input = io::openRegularFile(source);
+        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
+                             QByteArray(mirolan::BlockLength, 'x'));
+        QFAIL("a save that had to be refused replaced the file");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), message);
+    }
+    user.reset();
+    if (locked >= 0)
+        ::close(locked);
+    QVERIFY2(readFile(target) == expected, "the target changed");
+    QCOMPARE(entries(dir.path()), names);
+}
+
+void TestFileIo::unconfirmedAfterRename_data()
+{
+    QTest::addColumn<Copy>("copy");
+    forEachCopy("folder sync fails", [](QTestData &) {});
+}
+
+// A failure after the rename says what the file is: the new one.
+void TestFileIo::unconfirmedAfterRename()
+{
+    QFETCH(Copy, copy);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, firmwareFixture()));
+    choose(copy);
+    io::testing::failFolderSync(EIO);
+
+    try {
+        io::writeWholeFile(target, editedFixture());
+        QFAIL("a folder that was not synced reported as a full success");
+    } catch (const io::WrittenUnconfirmed &e) {
+        QCOMPARE(e.message(), QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась "
+                                             "(ошибка ввода-вывода): после сбоя питания может остаться старый файл")
+                                  .arg(QDir::toNativeSeparators(target)));
+    }
+    QVERIFY2(readFile(target) == editedFixture(), "the file is not the new one");
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
+}
+
+// Two saves of one file take turns: one waits while another holds the file's
+// lock, then goes on.
+void TestFileIo::lockTakesTurns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, firmwareFixture()));
+    const int held = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        ::close(held);
+    });
+
+    io::writeWholeFile(target, editedFixture());
+    const bool waited = released.load();
+    holder.join();
+    QVERIFY2(waited, "the save went on while another held the lock");
+    QVERIFY(readFile(target) == editedFixture());
+}
+
+void TestFileIo::noAclGained_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<bool>("named");  // the copy named from the start
+    for (const Copy copy : copies()) {
+        if (copy == Copy::Portable)
+            continue;  // it leaves ACLs to the system
+        QTest::addRow("unnamed copy%s", copyName(copy)) << copy << false;
+        QTest::addRow("named copy%s", copyName(copy)) << copy << true;
+    }
+}
+
+// A folder's default ACL gives a new file its entries; a saved file that had
+// no ACL must not gain them, or a later chmod g+rwx would let their users in.
+void TestFileIo::noAclGained()
+{
+    QFETCH(Copy, copy);
+    QFETCH(bool, named);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, firmwareFixture()));
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    // user::rwx, user:1234:rwx, group::r-x, mask::---, other::---, in the
+    // kernel's form.
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id = 0xffffffff) {
+        QByteArray bytes(8, Qt::Uninitialized);
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(permissions, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    QByteArray acl(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 7) + entry(0x02, 7, 1234) + entry(0x04, 5) + entry(0x10, 0) + entry(0x20, 0);
+    if (::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default", acl.constData(),
+                   size_t(acl.size()), 0)
+        != 0)
+        QSKIP("this file system takes no ACLs");
+    choose(copy);
+    io::testing::refuseUnnamedCopy(named);
+
+    io::writeWholeFile(target, editedFixture());
+
+    const QByteArray local = QFile::encodeName(target);
+    char value[256];
+    QCOMPARE(::getxattr(local.constData(), "system.posix_acl_access", value, sizeof value), ssize_t(-1));
+    QCOMPARE(errno, ENODATA);
+    struct stat status{};
+    QCOMPARE(::stat(local.constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+    QVERIFY(readFile(target) == editedFixture());
+}
+
 void TestFileIo::longName_data()
 {
     QTest::addColumn<Copy>("copy");
@@ -726,6 +970,42 @@ void TestFileIo::holesKept()
         QVERIFY(io::readAt(copied, mirolan::FontBlockOffset - 1, 2) == QByteArray("\0x", 2));
         QVERIFY(io::readAt(copied, Size - 1, 5) == QByteArray(1, '\0'));
     }
+}
+
+// The extents of a file not shared with another, as (offset, length); none
+// where the system gives no extent map.
+std::optional<QList<std::pair<qint64, qint64>>> unsharedExtents(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    constexpr int Count = 512;
+    std::vector<char> buffer(sizeof(fiemap) + Count * sizeof(fiemap_extent));
+    auto *map = reinterpret_cast<fiemap *>(buffer.data());
+    QList<std::pair<qint64, qint64>> unshared;
+    for (quint64 start = 0;;) {
+        std::fill(buffer.begin(), buffer.end(), 0);
+        map->fm_start = start;
+        map->fm_length = ~0ULL - start;
+        map->fm_flags = FIEMAP_FLAG_SYNC;
+        map->fm_extent_count = Count;
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        bool last = map->fm_mapped_extents == 0;
+        for (quint32 i = 0; i < map->fm_mapped_extents; ++i) {
+            const fiemap_extent &extent = map->fm_extents[i];
+            if (!(extent.fe_flags & FIEMAP_EXTENT_SHARED))
+                unshared.append({qint64(extent.fe_logical), qint64(extent.fe_length)});
+            start = extent.fe_logical + extent.fe_length;
+            last = last || (extent.fe_flags & FIEMAP_EXTENT_LAST);
+        }
+        if (last)
+            break;
+    }
+    ::close(fd);
+    return unshared;
 }
 
 // An XFS image with reflinks of our own, loop-mounted; unmounted again when it
@@ -797,7 +1077,9 @@ void TestFileIo::clonedOnReflinks()
     // stay taken, so only a copy that shares them takes no room.
     const QString source = disk.path() + QStringLiteral("/fw.bin");
     const QString target = disk.path() + QStringLiteral("/copy.bin");
-    const QByteArray before = fixtures::firmwareImage(64 * 1024 * 1024);
+    // No multiple of the block size: cutting the clone to its own size would
+    // unshare its last block.
+    const QByteArray before = fixtures::firmwareImage(64 * 1024 * 1024 + 1234);
     QVERIFY(writeFile(source, before));
     QVERIFY(writeFile(target, "old"));
     const QByteArray local = QFile::encodeName(target);
@@ -828,6 +1110,21 @@ void TestFileIo::clonedOnReflinks()
     char value[8] = {};
     QCOMPARE(::getxattr(local.constData(), "user.mirolan.test", value, sizeof value), ssize_t(4));
     QCOMPARE(entries(disk.path()), (QStringList{QStringLiteral("copy.bin"), QStringLiteral("fw.bin")}));
+
+    // Every block is still the firmware's but the patched one's (two where the
+    // patch crosses a block's edge).
+    const qint64 blockSize = status.st_blksize;
+    const qint64 firstPatched = mirolan::FontBlockOffset / blockSize * blockSize;
+    const qint64 endPatched = (mirolan::FontBlockEnd + blockSize - 1) / blockSize * blockSize;
+    const auto unshared = unsharedExtents(target);
+    QVERIFY2(unshared.has_value(), "no extent map");
+    qint64 unsharedBytes = 0;
+    for (const auto &[start, length] : *unshared) {
+        QVERIFY2(start >= firstPatched && start + length <= endPatched,
+                 qPrintable(QStringLiteral("bytes %1 to %2 are not shared").arg(start).arg(start + length)));
+        unsharedBytes += length;
+    }
+    QVERIFY2(unsharedBytes > 0, "the patched block is still shared");
 }
 
 void TestFileIo::links_data()
