@@ -72,7 +72,15 @@ void checkFailedWrite(const QString &root, const QString &target, const QString 
 // program during the copy (its bytes rewritten, or cut as `cp` does), a copy
 // that is not the size it should be, attributes that cannot be listed,
 // another's lock on the file, a file the user may not write.
-enum class Refusal { SourceRewritten, SourceRewrittenInPlace, SourceCut, CopyCut, AttributeList, Locked, ReadOnly };
+enum class Refusal {
+    SourceRewritten,
+    SourceRewrittenInPlace,
+    SourceCut,
+    CopyCut,
+    AttributeList,
+    Locked,
+    ReadOnly
+};
 
 enum class Fault { Directory, ThroughRegularFile, MissingDirectory, FullDisk, FailsMidway };
 
@@ -131,9 +139,8 @@ void addWriteFailures()
     QTest::addColumn<qint64>("failAfter");
     QTest::addColumn<QString>("reason");
 
-    forEachCopy("target is a directory", [](QTestData &row) {
-        row << Fault::Directory << qint64(-1) << QStringLiteral("это папка");
-    });
+    forEachCopy("target is a directory",
+                [](QTestData &row) { row << Fault::Directory << qint64(-1) << QStringLiteral("это папка"); });
     forEachCopy("full disk", [](QTestData &row) {
         row << Fault::FullDisk << qint64(-1) << QStringLiteral("на диске нет места");
     });
@@ -295,7 +302,8 @@ void TestFileIo::openRegularFile_data()
     QTest::newRow("socket") << Entry::Socket << special;
     QTest::newRow("link to a FIFO") << Entry::LinkToFifo << special;
     QTest::newRow("missing") << Entry::Missing << QStringLiteral("нет такого файла или папки");
-    QTest::newRow("path through a regular file") << Entry::ThroughFile << QStringLiteral("часть пути не является папкой");
+    QTest::newRow("path through a regular file")
+        << Entry::ThroughFile << QStringLiteral("часть пути не является папкой");
 }
 
 // Anything but a regular file is refused before it is read, and at once: a
@@ -709,10 +717,12 @@ void TestFileIo::refusedBeforeRename_data()
             << QStringLiteral(
                    "не удалось прочитать расширенные атрибуты файла (ошибка ввода-вывода), файл не заменён");
     });
-    forEachCopy("locked by another program",
-                [&](QTestData &row) { row << Refusal::Locked << QStringLiteral("файл занят другой программой"); });
-    forEachCopy("read-only file, as its owner",
-                [&](QTestData &row) { row << Refusal::ReadOnly << QStringLiteral("файл только для чтения"); });
+    forEachCopy("locked by another program", [&](QTestData &row) {
+        row << Refusal::Locked << QStringLiteral("файл занят другой программой");
+    });
+    forEachCopy("read-only file, as its owner", [&](QTestData &row) {
+        row << Refusal::ReadOnly << QStringLiteral("файл только для чтения");
+    });
 }
 
 // Each refusal names its reason and leaves the target as it was (or as the
@@ -748,7 +758,8 @@ void TestFileIo::refusedBeforeRename()
     switch (refusal) {
     case Refusal::SourceRewritten:
         io::testing::changeSourceDuringCopy(rewrite);
-        message = QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
+        message =
+            QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
         break;
     case Refusal::SourceRewrittenInPlace:
         io::testing::changeSourceDuringCopy(rewrite);
@@ -756,7 +767,8 @@ void TestFileIo::refusedBeforeRename()
         break;
     case Refusal::SourceCut:
         io::testing::changeSourceDuringCopy([](const QString &input) { QFile::resize(input, 1000); });
-        message = QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
+        message =
+            QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
         break;
     case Refusal::CopyCut:
         io::testing::resizeCopyTo(fixtures::FirmwareSize - 1);
@@ -818,9 +830,10 @@ void TestFileIo::unconfirmedAfterRename()
         io::writeWholeFile(target, editedFixture());
         QFAIL("a folder that was not synced reported as a full success");
     } catch (const io::WrittenUnconfirmed &e) {
-        QCOMPARE(e.message(), QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась "
-                                             "(ошибка ввода-вывода): после сбоя питания может остаться старый файл")
-                                  .arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(e.message(),
+                 QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась "
+                                "(ошибка ввода-вывода): после сбоя питания может остаться старый файл")
+                     .arg(QDir::toNativeSeparators(target)));
     }
     QVERIFY2(readFile(target) == editedFixture(), "the file is not the new one");
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
