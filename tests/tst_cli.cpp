@@ -84,6 +84,7 @@ private slots:
     void importKinds();
     void picturesRefused_data();
     void picturesRefused();
+    void libraryMessagesWhenVerbose();
     void usageError_data();
     void usageError();
     void unrepresentableName_data();
@@ -488,23 +489,18 @@ void TestCli::importKinds()
 
 void TestCli::picturesRefused_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<fixtures::BadPicture>("bad");
     for (const fixtures::BadPicture &bad : fixtures::badPictures())
-        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
-    // libpng reports a cut file on standard error by itself.
-    const QByteArray png = fixtures::encodedPicture(fixtures::patternPicture(StripWidth, StripHeight), "png");
-    QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << QString();
+        QTest::newRow(qPrintable(bad.name)) << bad;
 }
 
 // One line naming the picture and the reason, and the firmware untouched.
 void TestCli::picturesRefused()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
+    QFETCH(fixtures::BadPicture, bad);
     const QByteArray image = savedFirmware(10);
     QVERIFY(writeFile(path(u"fw.bin"_s), image));
-    QVERIFY(writeFile(path(u"bad.bmp"_s), bytes));
+    QVERIFY(fixtures::writeBadPicture(path(u"bad.bmp"_s), bad));
     const auto before = snapshot(mDir->path());
 
     const Run run = cli({u"import"_s, u"fw.bin"_s, u"bad.bmp"_s});
@@ -514,17 +510,22 @@ void TestCli::picturesRefused()
     QVERIFY2(err.startsWith(u"mirolan-cli: Не удалось загрузить рисунок bad.bmp: "_s) && err.endsWith(u'\n')
                  && err.count(u'\n') == 1,
              run.err.constData());
-    QVERIFY2(err.contains(reason), run.err.constData());
+    QVERIFY2(err.contains(bad.reason), run.err.constData());
     QVERIFY(snapshot(mDir->path()) == before);
+}
 
-    // Asked for, the libraries' own messages come too.
-    if (reason.isEmpty()) {
-        QProcess verbose;
-        verbose.setWorkingDirectory(mDir->path());
-        verbose.start(QStringLiteral(MIROLAN_CLI), {u"--verbose"_s, u"import"_s, u"fw.bin"_s, u"bad.bmp"_s});
-        QVERIFY(verbose.waitForFinished(30000));
-        QVERIFY2(verbose.readAllStandardError().count('\n') > 1, "no library message with --verbose");
-    }
+// Asked for, the libraries' own messages come too.
+void TestCli::libraryMessagesWhenVerbose()
+{
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(10)));
+    const QByteArray png = fixtures::encodedPicture(fixtures::patternPicture(StripWidth, StripHeight), "png");
+    QVERIFY(writeFile(path(u"cut.png"_s), png.left(png.size() / 2)));
+    QProcess verbose;
+    verbose.setWorkingDirectory(mDir->path());
+    verbose.start(QStringLiteral(MIROLAN_CLI), {u"--verbose"_s, u"import"_s, u"fw.bin"_s, u"cut.png"_s});
+    QVERIFY(verbose.waitForFinished(30000));
+    QCOMPARE(verbose.exitCode(), 1);
+    QVERIFY2(verbose.readAllStandardError().count('\n') > 1, "no library message with --verbose");
 }
 
 void TestCli::usageError()

@@ -17,6 +17,7 @@
 #include <optional>
 
 using namespace mirolan;
+using namespace Qt::StringLiterals;
 using fixtures::patternPicture;
 using fixtures::readFile;
 using fixtures::writeFile;
@@ -94,6 +95,8 @@ private slots:
     void failedExportKeepsOldFile();
     void kinds_data();
     void kinds();
+    void otherFormats_data();
+    void otherFormats();
     void rleGapsAreBackground_data();
     void rleGapsAreBackground();
     void refused_data();
@@ -219,6 +222,52 @@ void TestPicture::kinds()
     }
 }
 
+void TestPicture::otherFormats_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("expected");
+
+    const QImage picture = patternPicture(181, 33);
+    const auto png = [](const QImage &image) { return fixtures::encodedPicture(image, "png"); };
+    QTest::newRow("PNG, 24-bit") << png(picture) << picture;
+    QTest::newRow("PNG, 1-bit") << png(picture.convertToFormat(QImage::Format_Mono)) << picture;
+    QTest::newRow("PNG, 8-bit palette") << png(greyIndexed(picture)) << picture;
+    QTest::newRow("PNG, 8-bit grey") << png(picture.convertToFormat(QImage::Format_Grayscale8)) << picture;
+    QTest::newRow("PNG, 16-bit grey") << png(picture.convertToFormat(QImage::Format_Grayscale16)) << picture;
+    QTest::newRow("PNG, 16-bit RGBA") << png(picture.convertToFormat(QImage::Format_RGBA64)) << picture;
+    // Transparent pixels are background whatever colour is kept behind them,
+    // even where no pixel is covered at all.
+    QImage clear(picture.size(), QImage::Format_ARGB32);
+    clear.fill(qRgba(0, 0, 0, 0));
+    QImage blank(picture.size(), PixelFormat);
+    blank.fill(Background);
+    QTest::newRow("PNG, transparent black everywhere") << png(clear) << blank;
+    clear.fill(qRgba(0, 0, 0, 128));
+    blank.fill(qRgb(127, 127, 127));
+    QTest::newRow("PNG, black half covering") << png(clear) << blank;
+    QTest::newRow("raw PBM") << fixtures::encodedPicture(picture, "pbm") << picture;
+    QTest::newRow("raw PGM") << fixtures::encodedPicture(picture, "pgm") << picture;
+    QTest::newRow("raw PPM") << fixtures::encodedPicture(picture, "ppm") << picture;
+    QTest::newRow("plain PBM") << fixtures::plainPnm(picture, '1') << picture;
+    QTest::newRow("plain PGM") << fixtures::plainPnm(picture, '2') << picture;
+    QTest::newRow("plain PPM") << fixtures::plainPnm(picture, '3') << picture;
+}
+
+void TestPicture::otherFormats()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, expected);
+    const QString path = mDir->filePath(QStringLiteral("picture.bmp"));
+    QVERIFY(writeFile(path, bytes));
+    try {
+        const QImage loaded = io::loadPicture(path);
+        QCOMPARE(loaded.format(), PixelFormat);
+        QCOMPARE(loaded, expected);
+    } catch (const Error &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+}
+
 void TestPicture::rleGapsAreBackground_data()
 {
     QTest::addColumn<QByteArray>("bmp");
@@ -237,6 +286,10 @@ void TestPicture::rleGapsAreBackground_data()
                                   << picture6x3("      "
                                                 "    gI"
                                                 "I     ");
+    QTest::newRow("RLE8, three pixels one by one, padded")
+        << rleBmp(false, QByteArray("\0\3\1\0\1\xee", 6) + QByteArray("\3\0", 2) + eob) << picture6x3("      "
+                                                                                                   "      "
+                                                                                                   "gIgIII");
     QTest::newRow("RLE8, bitmap ended early") << rleBmp(false, QByteArray("\3\0", 2) + eob)
                                               << picture6x3("      "
                                                             "      "
@@ -261,33 +314,33 @@ void TestPicture::rleGapsAreBackground()
 
 void TestPicture::refused_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<fixtures::BadPicture>("bad");
 
     for (const fixtures::BadPicture &bad : fixtures::badPictures())
-        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
+        QTest::newRow(qPrintable(bad.name)) << bad;
 
     const QImage strip = patternPicture(StripWidth, StripHeight);
     const QByteArray rle8 = fixtures::bmpFile(strip, {8, fixtures::BmpKind::Rle8});
     const qsizetype streamAt = 14 + 40 + 12;
-    QByteArray overlong = rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt);
-    QTest::newRow("RLE8 run past the end of its line") << overlong << QStringLiteral("за пределы рисунка");
-    QTest::newRow("RLE8 jump above the picture")
-        << rle8.left(streamAt) + QByteArray("\0\2\0\x20\0\1", 6) << QStringLiteral("за пределы рисунка");
-    QTest::newRow("RLE8 jump past the line")
-        << rle8.left(streamAt) + QByteArray("\0\2\xb4\0\0\1", 6) << QStringLiteral("за пределы рисунка");
-    QTest::newRow("RLE8 rows past the top")
-        << rle8.chopped(2) + QByteArray("\0\0\1\1\0\1", 6) << QStringLiteral("за пределы рисунка");
-    QTest::newRow("RLE8 index past its palette")
-        << rle8.left(streamAt) + QByteArray("\1\3", 2) + rle8.mid(streamAt) << QStringLiteral("вне палитры");
+    const QString outside = QStringLiteral("за пределы рисунка");
+    const QList<fixtures::BadPicture> rle = {
+        {u"RLE8 run past the end of its line"_s, rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt),
+         outside},
+        {u"RLE8 jump above the picture"_s, rle8.left(streamAt) + QByteArray("\0\2\0\x20\0\1", 6), outside},
+        {u"RLE8 jump past the line"_s, rle8.left(streamAt) + QByteArray("\0\2\xb4\0\0\1", 6), outside},
+        {u"RLE8 rows past the top"_s, rle8.chopped(2) + QByteArray("\0\0\1\1\0\1", 6), outside},
+        {u"RLE8 index past its palette"_s, rle8.left(streamAt) + QByteArray("\1\3", 2) + rle8.mid(streamAt),
+         u"вне палитры"_s},
+    };
+    for (const fixtures::BadPicture &bad : rle)
+        QTest::newRow(qPrintable(bad.name)) << bad;
 }
 
 void TestPicture::refused()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
+    QFETCH(fixtures::BadPicture, bad);
     const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
-    QVERIFY(writeFile(path, bytes));
+    QVERIFY(fixtures::writeBadPicture(path, bad));
     try {
         const QImage accepted = io::loadPicture(path);
         QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2")
@@ -296,9 +349,10 @@ void TestPicture::refused()
     } catch (const Error &error) {
         const QString &message = error.message();
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ")
-                                    + QDir::toNativeSeparators(path)),
+                                    + QDir::toNativeSeparators(path) + u": "_s),
                  qPrintable(message));
-        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(message.contains(bad.reason), qPrintable(message));
+        QVERIFY2(!message.contains(u'\n'), qPrintable(message));
     }
 }
 
@@ -309,8 +363,11 @@ void TestPicture::everyCutRefused_data()
     QTest::newRow("RLE4") << fixtures::bmpFile(strip, {4, fixtures::BmpKind::Rle4});
     QTest::newRow("RLE8") << fixtures::bmpFile(strip, {8, fixtures::BmpKind::Rle8});
     QTest::newRow("8-bit") << fixtures::bmpFile(strip, {8});
-    QTest::newRow("GIF") << fixtures::gifFile(strip);
-    QTest::newRow("JPEG") << fixtures::encodedPicture(strip, "jpeg");
+    QTest::newRow("1-bit, 181 wide") << fixtures::bmpFile(patternPicture(181, 3), {1, fixtures::BmpKind::Plain, 40, false, {Ink, Background}});
+    QTest::newRow("24-bit, 181 wide") << fixtures::bmpFile(patternPicture(181, 3), {24});
+    QTest::newRow("PNG") << fixtures::encodedPicture(strip, "png");
+    QTest::newRow("raw PPM") << fixtures::encodedPicture(patternPicture(20, 3), "ppm");
+    QTest::newRow("plain PGM") << fixtures::plainPnm(patternPicture(20, 3), '2');
 }
 
 // Each file cut at every byte: refused, never half a picture.

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -30,6 +32,7 @@
 #include <vector>
 
 using namespace mirolan;
+using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
 using fixtures::patternPicture;
 
@@ -155,6 +158,7 @@ private slots:
     void importCancelChangesNothing();
     void importRefused_data();
     void importRefused();
+    void previewRefused();
 
 private:
     // The window's child of that name; a missing one fails the running test.
@@ -649,32 +653,53 @@ void TestTools::importCancelChangesNothing()
 
 void TestTools::importRefused_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<fixtures::BadPicture>("bad");
     for (const fixtures::BadPicture &bad : fixtures::badPictures())
-        QTest::newRow(qPrintable(bad.name)) << bad.bytes << bad.reason;
+        QTest::newRow(qPrintable(bad.name)) << bad;
 }
 
 void TestTools::importRefused()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
+    QFETCH(fixtures::BadPicture, bad);
     prepareEditedStrip();
     const QImage strip = mForm->strip();
     const QImage scratch = mForm->scratch();
 
     const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
-    QVERIFY(fixtures::writeFile(path, bytes));
+    QVERIFY(fixtures::writeBadPicture(path, bad));
     const QList<modal::Shown> shown = run("imp2", {modal::chooseFile(path), modal::acknowledge()});
     const QString error = shown.isEmpty() ? QString()
                                           : shown.constLast().title + u'|' + shown.constLast().text;
 
-    QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path),
+    QVERIFY2(error.startsWith(QStringLiteral("Mirolan v1.0|Не удалось загрузить рисунок ") + path + u": "_s),
              qPrintable(error));
-    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(bad.reason) && !error.contains(u'\n'), qPrintable(error));
     QCOMPARE(mForm->strip(), strip);
     QCOMPARE(mForm->scratch(), scratch);
     QVERIFY(!drivShown());
+}
+
+// The import dialog's preview shows nothing of a picture import refuses,
+// whatever the file holds or refers to, and never waits on it.
+void TestTools::previewRefused()
+{
+    const QList<fixtures::BadPicture> bad = fixtures::badPictures();
+    QStringList shown;
+    mForm->Enable();
+    run("imp2", {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+        auto *preview = dialog->findChild<QLabel *>(u"preview"_s);
+        QVERIFY(preview);
+        for (qsizetype i = 0; i < bad.size(); ++i) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("bad.bmp"));
+            QVERIFY(fixtures::writeBadPicture(path, bad[i]));
+            emit dialog->currentChanged(path);
+            if (!preview->pixmap().isNull() || preview->text() != u"Нет изображения"_s)
+                shown.append(bad[i].name);
+        }
+        dialog->reject();
+    })});
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u", "_s)));
 }
 
 QTEST_MAIN(TestTools)

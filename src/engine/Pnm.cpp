@@ -220,6 +220,11 @@ Image decodePlain(Bytes file, const PnmHeader &header, const std::string &path)
                                                  + (header.type == '1' ? "0 и не 1" : "число"));
                 if (*value > header.maxValue)
                     throw pictureError(path, valueTooLarge(header, x, y, *value));
+                // A number that runs to the end of the file may have been cut
+                // short there: the last one must be followed by a blank.
+                if (end == file.size())
+                    throw pictureError(path, "файл обрезан: он кончается в значении точки (" + str(x) + ", "
+                                                 + str(y) + "), без пробела или конца строки после него");
                 values[c] = *value;
                 at = end;
             }

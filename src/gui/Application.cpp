@@ -5,11 +5,30 @@
 #include "io/Translation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::gui {
+
+namespace {
+
+// The icon from the PNGs rendered at build time, one a size: drawn from the
+// SVG, it would load the SVG library and its plugins as the editor starts.
+QIcon windowIcon()
+{
+    QIcon icon;
+    const QDir pictures(u":/icons/window"_s);
+    for (const QString &name : pictures.entryList({u"*.png"_s})) {
+        const int size = QFileInfo(name).completeBaseName().toInt();
+        icon.addFile(pictures.filePath(name), QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace
 
 void setUpApplication(QApplication &application)
 {
@@ -18,7 +37,7 @@ void setUpApplication(QApplication &application)
     // box's and the saved file's name among them.
     QApplication::setApplicationName(TForm1::applicationTitle());
     QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
-    QApplication::setWindowIcon(QIcon(u":/icons/Mirolan.svg"_s));
+    QApplication::setWindowIcon(windowIcon());
     io::useRussian(application);
 }
 

@@ -1,5 +1,8 @@
 #include "gui/FileChooser.h"
 
+#include "core/Error.h"
+#include "io/Picture.h"
+
 #include <QApplication>
 #include <QCompleter>
 #include <QFileInfo>
@@ -7,13 +10,13 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -169,26 +172,25 @@ void addPreview(QFileDialog *dialog)
     // The dialog grows by the preview instead of squeezing the file list.
     dialog->resize(dialog->width() + preview->width() + grid->horizontalSpacing(), dialog->height());
 
+    // The picture as import would load it, through the same checks: a file
+    // import refuses shows nothing, and no other reader is ever asked.
     QObject::connect(dialog, &QFileDialog::currentChanged, preview, [preview](const QString &path) {
         preview->clear();
+        preview->setToolTip({});
         if (!QFileInfo(path).isFile())
             return;
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (!size.isValid()) {
+        QImage image;
+        try {
+            image = io::loadPicture(path);
+        } catch (const Error &error) {
             preview->setText(u"Нет изображения"_s);
+            preview->setToolTip(error.message());
             return;
         }
-        // Shrunk to the preview; QImageReader's allocation limit keeps a huge
-        // file from costing more than a bounded amount on the way.
+        const QSize size = image.size();
         const QSize room = preview->contentsRect().size() - QSize(4, 20);
         if (size.width() > room.width() || size.height() > room.height())
-            reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            preview->setText(u"Нет изображения"_s);
-            return;
-        }
+            image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         preview->setPixmap(QPixmap::fromImage(image));
         preview->setToolTip(u"%1 × %2"_s.arg(size.width()).arg(size.height()));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
-// BMP pictures exchanged with other drawing programs.
+// Pictures exchanged with other drawing programs: BMP, PNG and PBM/PGM/PPM,
+// told by their bytes; every other format is refused before it is decoded.
 
 #include <QByteArrayView>
 #include <QImage>
@@ -9,11 +10,14 @@
 namespace mirolan::io {
 
 // The picture in the strip's pixel format, every pixel of it from the file.
-// Refused with an Error naming the file: a file that cannot be read, not a
-// picture Qt can load, one too large for Qt's allocation limit once in the
-// strip's format, a BMP whose headers do not fit the file or whose pixels or
-// run-length stream end early, a JPEG, GIF or XBM file that ends before its
-// own end mark, pixels naming colours past the end of their palette.
+// Its first bytes are read and judged before the rest: a format other than
+// BMP, PNG and PBM/PGM/PPM («формат SVG не поддерживается (подходят BMP, PNG,
+// PBM/PGM/PPM)»), headers that are cut or lie, a declared size or a file
+// larger than Qt's allocation limit (read as the program runs) are refused at
+// once, in constant memory; then the whole file is decoded by the engine
+// (BMP, PBM/PGM/PPM) or libpng (PNG). Anything but a regular file is refused
+// before a byte of it is read. Every refusal is an Error
+// «Не удалось загрузить рисунок <path>: <reason>».
 QImage loadPicture(const QString &path);
 
 // loadPicture of a file's bytes, `path` naming it in errors.

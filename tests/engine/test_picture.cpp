@@ -307,13 +307,13 @@ TEST_CASE("PBM, PGM and PPM: every valid kind read exactly")
         std::vector<Rgb> pixels;  // row after row
     };
     const Row rows[] = {
-        {"plain PBM, comments anywhere", "P1\n# made by hand\n3 #w\n1\n1 0\n1", {Ink, Background, Ink}},
+        {"plain PBM, comments anywhere", "P1\n# made by hand\n3 #w\n1\n1 0\n1\n", {Ink, Background, Ink}},
         {"raw PBM, its padding bits ignored", std::string_view("P4 3 1\n\xbf", 8), {Ink, Background, Ink}},
-        {"plain PGM, 4 bits", "P2 3 1 15 0 7 15", {Ink, rgb(0x77, 0x77, 0x77), Background}},
+        {"plain PGM, 4 bits", "P2 3 1 15 0 7 15 ", {Ink, rgb(0x77, 0x77, 0x77), Background}},
         {"plain PGM, above 8 bits", "P2 2 1 1000\n500 1000\n", {rgb(127, 127, 127), Background}},
         {"raw PGM", std::string_view("P5\n2 1\n255\n\x00\x80", 13), {Ink, Grey}},
         {"raw PGM, 16 bits", std::string_view("P5 1 1 65535\n\x80\x00", 15), {rgb(127, 127, 127)}},
-        {"plain PPM", "P3 1 1 7 1 2 3", {rgb(36, 73, 109)}},
+        {"plain PPM", "P3 1 1 7 1 2 3\n", {rgb(36, 73, 109)}},
         {"raw PPM", std::string_view("P6 1 1 255\n\x11\x22\x33", 14), {rgb(0x11, 0x22, 0x33)}},
         {"raw PPM, 16 bits",
          std::string_view("P6 1 1 65535\n\x12\x34\x56\x78\x9a\xbc", 19),
@@ -340,7 +340,7 @@ TEST_CASE("PBM, PGM and PPM files that are cut or lie are refused")
         const char *reason;
     };
     const Row rows[] = {
-        {"plain PBM, a pixel short", "P1 3 2 0 1 0 1 0", "файл обрезан: в нём 5 значений точек из 6"},
+        {"plain PBM, a pixel short", "P1 3 2 0 1 0 1 0\n", "файл обрезан: в нём 5 значений точек из 6"},
         {"plain PBM, digits run together", "P1 3 1 010", "значение «010» — не 0 и не 1"},
         {"plain PBM, a 2", "P1 1 1 2", "не 0 и не 1"},
         {"plain PGM, a value above the largest", "P2 1 1 15 16", "значение 16 больше наибольшего 15"},
@@ -352,6 +352,7 @@ TEST_CASE("PBM, PGM and PPM files that are cut or lie are refused")
          "значение 8 больше"},
         {"raw PGM, no space after the header", std::string_view("P5 1 1 255#\n\1", 13), "нет пробела"},
         {"header cut", "P2 3 1", "кончается в заголовке PGM"},
+        {"plain PGM cut in its last number", "P2 2 1 255 0 25", "кончается в значении точки (1, 0)"},
         {"zero width", "P2 0 1 255 ", "неверный размер рисунка 0 × 1"},
         {"largest value 0", "P2 1 1 0 0", "от 1 до 65535"},
         {"largest value over 16 bits", "P3 1 1 65536 0 0 0", "от 1 до 65535"},

@@ -1,8 +1,11 @@
 #pragma once
 
 // Picture files that once went wrong in a reader: cut off, lying in their
-// headers, or too large. Each is refused with the reason named here. The
-// picture tests, the window's import and mirolan-cli all run the same list.
+// headers, too large, or of a format whose readers make up pixels, follow
+// references to other files or crash. Each is refused with the reason named
+// here. The picture tests, the window's import and its preview, and
+// mirolan-cli all run the same list, each file written as "bad.bmp" with
+// writeBadPicture.
 
 #include "support/BmpFiles.h"
 #include "support/Fixtures.h"
@@ -14,6 +17,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fixtures {
 
 // `image` as Qt writes it in `format`.
@@ -23,6 +30,30 @@ inline QByteArray encodedPicture(const QImage &image, const char *format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// `picture` as a plain PBM ('1'), PGM ('2') or PPM ('3'), its numbers in
+// text, a comment in its header.
+inline QByteArray plainPnm(const QImage &picture, char type)
+{
+    QByteArray bytes = QByteArray("P") + type + "\n# plain\n" + QByteArray::number(picture.width()) + ' '
+                       + QByteArray::number(picture.height()) + '\n' + (type == '1' ? "" : "255\n");
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            if (x > 0)
+                bytes += ' ';
+            if (type == '1')
+                bytes += mirolan::isInk(c) ? "1" : "0";
+            else if (type == '2')
+                bytes += QByteArray::number(qGray(c));
+            else
+                bytes += QByteArray::number(qRed(c)) + ' ' + QByteArray::number(qGreen(c)) + ' '
+                         + QByteArray::number(qBlue(c));
+        }
+        bytes += '\n';  // the only blank after the last number, so a cut of it shows
+    }
     return bytes;
 }
 
@@ -87,12 +118,102 @@ inline QByteArray gifFile(const QImage &picture)
     return bytes;
 }
 
+// A GIF of 180 x 32 in its two colours whose LZW stream ends at once: no
+// pixel at all.
+inline QByteArray emptyGif()
+{
+    QByteArray bytes("GIF89a\xb4\0\x20\0\x80\0\0", 13);
+    bytes += QByteArray("\0\0\0\xff\xff\xff", 6);                 // ink, background
+    bytes += QByteArray("\x2c\0\0\0\0\xb4\0\x20\0\0", 10);      // the image: all of the screen
+    bytes += QByteArray("\2\0\x3b", 3);                          // code size, no data, the trailer
+    return bytes;
+}
+
+// An ICO holding one 16 x 16 BMP of `bitCount` bits: its colour table and
+// pixels as given, its transparency mask all clear.
+inline QByteArray icoFile(int bitCount, const QByteArray &palette, const QByteArray &pixels)
+{
+    QByteArray header(40, '\0');
+    putLe32(header, 0, 40);
+    putLe32(header, 4, 16);
+    putLe32(header, 8, 32);  // the colour picture and the mask, one above the other
+    putLe16(header, 12, 1);
+    putLe16(header, 14, quint32(bitCount));
+    putLe32(header, 32, quint32(palette.size() / 4));
+    const QByteArray image = header + palette + pixels + QByteArray(16 * 4, '\0');
+    QByteArray bytes("\0\0\1\0\1\0", 6);
+    QByteArray entry(16, '\0');
+    entry[0] = 16;
+    entry[1] = 16;
+    putLe16(entry, 4, 1);
+    putLe16(entry, 6, quint32(bitCount));
+    putLe32(entry, 8, quint32(image.size()));
+    putLe32(entry, 12, 6 + 16);
+    return bytes + entry + image;
+}
+
+// An XPM of the strip in two colours, `edit` applied to its lines (the
+// values line, the colours, then the rows).
+template <typename Edit>
+inline QByteArray xpmFile(const QImage &strip, Edit edit)
+{
+    QList<QByteArray> lines = {"180 32 2 1", "  c #FFFFFF", "# c #000000"};
+    for (int y = 0; y < strip.height(); ++y) {
+        QByteArray row;
+        for (int x = 0; x < strip.width(); ++x)
+            row += mirolan::isInk(strip.pixel(x, y)) ? '#' : ' ';
+        lines.append(row);
+    }
+    edit(lines);
+    QByteArray bytes("/* XPM */\nstatic char *bad[] = {\n");
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        bytes += '"' + lines[i] + '"' + (i + 1 < lines.size() ? ",\n" : "\n");
+    return bytes + "};\n";
+}
+
+// An SVG drawing of the strip's size holding `content`.
+inline QByteArray svgFile(const QByteArray &content)
+{
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"180\" height=\"32\">"
+           + content + "</svg>\n";
+}
+
 struct BadPicture
 {
     QString name;
     QByteArray bytes;
     QString reason;  // a part of the message that says why
+    // What the file refers to, written beside it: a file of besideBytes, or
+    // a FIFO where besideFifo says so.
+    QString besideName = {};
+    QByteArray besideBytes = {};
+    bool besideFifo = false;
+    // Where more than 0: the file grown to this size by a hole after its bytes.
+    qint64 sparseSize = 0;
 };
+
+// Writes `bad` as `path`, and what it refers to beside it.
+inline bool writeBadPicture(const QString &path, const BadPicture &bad)
+{
+    if (!writeFile(path, bad.bytes))
+        return false;
+    if (bad.sparseSize > 0 && ::truncate(QFile::encodeName(path).constData(), off_t(bad.sparseSize)) != 0)
+        return false;
+    if (bad.besideName.isEmpty())
+        return true;
+    const QString beside = QFileInfo(path).dir().filePath(bad.besideName);
+    if (bad.besideFifo)
+        return ::mkfifo(QFile::encodeName(beside).constData(), 0600) == 0;
+    return writeFile(beside, bad.besideBytes);
+}
+
+// `bytes` with the byte at `at` inverted.
+inline QByteArray withFlippedByte(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = char(~bytes[at]);
+    return bytes;
+}
 
 // A BMP's bytes with a 32-bit field changed.
 inline QByteArray withLe32(QByteArray bytes, qsizetype at, quint32 value)
@@ -112,7 +233,15 @@ inline QList<BadPicture> badPictures()
     const QByteArray rle8 = bmpFile(strip, {8, K::Rle8});
     const QByteArray mono = bmpFile(strip, {1, K::Plain, 40, false, {mirolan::Ink, mirolan::Background}});
     const QByteArray masks = bmpFile(strip, {16, K::Bitfields});
+    // A PNG with a text chunk, which an ancillary chunk's damaged CRC may go
+    // unnoticed in.
+    QImage titled = strip;
+    titled.setText(QStringLiteral("Title"), QStringLiteral("glyphs"));
+    const QByteArray png = encodedPicture(titled, "png");
     const qint64 limitMb = QImageReader::allocationLimit();
+    const auto unsupported = [](QStringView format) {
+        return QStringLiteral("формат %1 не поддерживается (подходят BMP, PNG, PBM/PGM/PPM)").arg(format);
+    };
 
     QList<BadPicture> bad = {
         {QStringLiteral("BMP cut in its pixels"), plain.chopped(100), cut},
@@ -170,16 +299,76 @@ inline QList<BadPicture> badPictures()
         {QStringLiteral("unknown compression"), withLe32(plain, 30, 4), QStringLiteral("сжатие")},
         {QStringLiteral("unknown header size"), withLe32(plain, 14, 64),
          QStringLiteral("заголовок BMP в 64 байт")},
-        {QStringLiteral("JPEG cut in half"),
+        {QStringLiteral("3 GiB starting with BM"), QByteArray("BM"), QStringLiteral("заголовок BMP в 0 байт"),
+         {}, {}, false, qint64(3) << 30},
+        {QStringLiteral("SVG whose image is itself"), svgFile("<image xlink:href=\"bad.bmp\" width=\"180\" height=\"32\"/>"),
+         unsupported(u"SVG")},
+        {QStringLiteral("SVG whose image is a FIFO"), svgFile("<image href=\"fifo\" width=\"180\" height=\"32\"/>"),
+         unsupported(u"SVG"), QStringLiteral("fifo"), {}, true},
+        {QStringLiteral("SVG wrapping a refused BMP"), svgFile("<image href=\"other.bmp\" width=\"180\" height=\"32\"/>"),
+         unsupported(u"SVG"), QStringLiteral("other.bmp"), plain.chopped(100)},
+        {QStringLiteral("SVG with text"), svgFile("<text x=\"0\" y=\"24\" font-size=\"24\">0123456789</text>"),
+         unsupported(u"SVG")},
+        {QStringLiteral("SVG, an empty canvas"), svgFile({}), unsupported(u"SVG")},
+        {QStringLiteral("SVG compressed"), QByteArray("\x1f\x8b\x08\0\0\0\0\0", 8), unsupported(u"SVG")},
+        {QStringLiteral("GIF, an empty LZW stream"), emptyGif(), unsupported(u"GIF")},
+        {QStringLiteral("GIF, its LZW stream stopping halfway"),
+         [&] {
+        const QByteArray gif = gifFile(strip);
+        return gif.left(gif.size() / 2) + QByteArray("\0\x3b", 2);
+    }(), unsupported(u"GIF")},
+        {QStringLiteral("GIF without a colour table"),
+         [&] {
+        QByteArray gif = gifFile(strip);
+        gif[10] = 0;
+        return gif.left(13) + gif.mid(13 + 12);
+    }(), unsupported(u"GIF")},
+        {QStringLiteral("GIF cut in its data"), gifFile(strip).chopped(200), unsupported(u"GIF")},
+        {QStringLiteral("XPM row shorter than the width"),
+         xpmFile(strip, [](QList<QByteArray> &lines) { lines[5].chop(7); }), unsupported(u"XPM")},
+        {QStringLiteral("XPM colour that does not exist"),
+         xpmFile(strip, [](QList<QByteArray> &lines) { lines[2] = "# c nosuchcolour"; }), unsupported(u"XPM")},
+        {QStringLiteral("XBM on one line"),
+         encodedPicture(strip.convertToFormat(QImage::Format_Mono), "xbm").replace('\n', ' '),
+         unsupported(u"XBM")},
+        {QStringLiteral("XBM whose braces are in a comment"),
+         QByteArray("#define bad_width 180\n#define bad_height 32\n/* { } */\nstatic char bad_bits[] = {\n0x00, "),
+         unsupported(u"XBM")},
+        {QStringLiteral("JPEG cut in half, an end marker after"),
          [&] {
         const QByteArray jpeg = encodedPicture(strip, "jpeg");
-        return jpeg.left(jpeg.size() / 2);
-    }(), cut},
-        {QStringLiteral("JPEG without its end marker"), encodedPicture(strip, "jpeg").chopped(2), cut},
-        {QStringLiteral("GIF cut in its data"), gifFile(strip).chopped(200), cut},
-        {QStringLiteral("GIF without its trailer"), gifFile(strip).chopped(1), cut},
-        {QStringLiteral("XBM cut"),
-         encodedPicture(strip.convertToFormat(QImage::Format_Mono), "xbm").chopped(100), cut},
+        return jpeg.left(jpeg.size() / 2) + QByteArray("\xff\xd9", 2);
+    }(), unsupported(u"JPEG")},
+        {QStringLiteral("JPEG without its end marker"), encodedPicture(strip, "jpeg").chopped(2), unsupported(u"JPEG")},
+        {QStringLiteral("ICO, indices past its palette"),
+         icoFile(8, QByteArray("\0\0\0\0\xff\xff\xff\0", 8), QByteArray(16 * 16, '\5')), unsupported(u"ICO")},
+        {QStringLiteral("ICO of white at alpha 0"),
+         icoFile(32, {}, [] {
+        QByteArray pixels;
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels += QByteArray("\xff\xff\xff\0", 4);
+        return pixels;
+    }()), unsupported(u"ICO")},
+        {QStringLiteral("TIFF"), QByteArray("II*\0\x08\0\0\0", 8), unsupported(u"TIFF")},
+        {QStringLiteral("WebP"), QByteArray("RIFF\x1a\0\0\0WEBPVP8 ", 16), unsupported(u"WebP")},
+        {QStringLiteral("1-bit BMP 181 wide, cut in its last row's padding"),
+         bmpFile(patternPicture(181, 32), {1, K::Plain, 40, false, {mirolan::Ink, mirolan::Background}}).chopped(1),
+         cut},
+        {QStringLiteral("24-bit BMP 181 wide, cut in its last row's padding"),
+         bmpFile(patternPicture(181, 32), {24}).chopped(1), cut},
+        {QStringLiteral("PNG cut in half"), png.left(png.size() / 2), cut},
+        {QStringLiteral("PNG without its end chunk"), png.chopped(12), cut},
+        {QStringLiteral("PNG with a damaged text chunk"), withFlippedByte(png, png.indexOf("tEXt") + 6),
+         QStringLiteral("контрольная сумма")},
+        {QStringLiteral("PNG with damaged pixels"), withFlippedByte(png, png.indexOf("IDAT") + 20),
+         QStringLiteral("файл PNG повреждён")},
+        {QStringLiteral("raw PBM cut"), QByteArray("P4\n180 32\n") + QByteArray(23 * 32 - 1, '\0'), cut},
+        {QStringLiteral("raw PPM cut"), QByteArray("P6\n180 32\n255\n") + QByteArray(540 * 32 - 3, '\xff'), cut},
+        {QStringLiteral("plain PGM cut"), QByteArray("P2\n180 32\n255\n") + QByteArray(180 * 31, '0').replace("0", "0 "),
+         cut},
+        {QStringLiteral("PGM value above its largest"),
+         QByteArray("P5\n180 32\n15\n") + QByteArray(180 * 32 - 1, '\x0f') + QByteArray("\x10"),
+         QStringLiteral("больше наибольшего 15")},
         {QStringLiteral("not a picture"), QByteArray("just some text\n"), QStringLiteral("это не рисунок")},
         {QStringLiteral("empty file"), QByteArray(), QStringLiteral("это не рисунок")},
     };
@@ -195,3 +384,5 @@ inline QList<BadPicture> badPictures()
 }
 
 } // namespace fixtures
+
+Q_DECLARE_METATYPE(fixtures::BadPicture)

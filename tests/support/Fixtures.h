@@ -18,6 +18,7 @@
 #include <cerrno>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -117,8 +118,11 @@ inline QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every entry under a directory: a file's bytes, or a marker for a directory,
-// so a changed, added or removed file (a left-over temporary one too) shows.
+// Every entry under a directory: a file's bytes (of a file over
+// LargeSnapshotFile its size and first bytes), or a marker for a directory or
+// a FIFO, so a changed, added or removed file (a left-over temporary one too)
+// shows.
+constexpr qint64 LargeSnapshotFile = qint64(64) << 20;
 inline QMap<QString, QByteArray> snapshot(const QString &root)
 {
     QMap<QString, QByteArray> entries;
@@ -127,8 +131,18 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString key = QDir(root).relativeFilePath(info.filePath());
+        struct stat status = {};
         if (info.isDir()) {
             entries.insert(key, QByteArrayLiteral("<directory>"));
+        } else if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+            // Opened, it would wait for a writer.
+            entries.insert(key, QByteArrayLiteral("<fifo>"));
+        } else if (info.size() > LargeSnapshotFile) {
+            // A huge file, often all hole: its size and first bytes.
+            QFile file(info.filePath());
+            entries.insert(key, QByteArray::number(info.size()) + ':'
+                                    + (file.open(QIODevice::ReadOnly) ? file.read(LargeSnapshotFile)
+                                                                      : QByteArrayLiteral("<unreadable>")));
         } else {
             QFile file(info.filePath());
             entries.insert(key, file.open(QIODevice::ReadOnly) ? file.readAll()
