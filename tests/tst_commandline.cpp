@@ -6,7 +6,13 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace mirolan::gui;
 using namespace Qt::StringLiterals;
@@ -22,6 +28,7 @@ private slots:
     void withoutDisplay();
     void refusedByTheProgram_data();
     void refusedByTheProgram();
+    void startsWithoutSvg();
 };
 
 void TestCommandLine::read_data()
@@ -156,6 +163,43 @@ void TestCommandLine::refusedByTheProgram()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
+}
+
+// The running editor, its window up and its event loop turning, maps no SVG
+// library: its icon is drawn from PNGs, and no picture goes to an SVG reader.
+void TestCommandLine::startsWithoutSvg()
+{
+    // The file named on the command line is opened once the window shows.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"fw.bin"_s);
+    QFile touched(file);
+    QVERIFY(touched.open(QIODevice::WriteOnly));
+    touched.close();
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(file).constData(), IN_OPEN) >= 0);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    QProcess editor;
+    editor.setProcessEnvironment(environment);
+    editor.start(QStringLiteral(MIROLAN_EDITOR), {file});
+    QVERIFY(editor.waitForStarted());
+    pollfd opened{watch, POLLIN, 0};
+    const int ready = ::poll(&opened, 1, 30000);
+    ::close(watch);
+
+    QFile maps(u"/proc/%1/maps"_s.arg(editor.processId()));
+    const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    editor.kill();
+    editor.waitForFinished();
+    QVERIFY2(ready == 1, "the editor never opened its file");
+    QVERIFY(mapped.contains("libQt6Widgets"));
+    QByteArrayList svg;
+    for (const QByteArray &line : mapped.split('\n'))
+        if (line.contains("svg") || line.contains("Svg"))
+            svg.append(line.mid(line.lastIndexOf(' ') + 1));
+    QVERIFY2(svg.isEmpty(), svg.join(", ").constData());
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -1,12 +1,12 @@
 #include "gui/Application.h"
 
+#include "gui/Pictures.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "io/Translation.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 
 using namespace Qt::Literals::StringLiterals;
@@ -21,10 +21,8 @@ QIcon windowIcon()
 {
     QIcon icon;
     const QDir pictures(u":/icons/window"_s);
-    for (const QString &name : pictures.entryList({u"*.png"_s})) {
-        const int size = QFileInfo(name).completeBaseName().toInt();
-        icon.addFile(pictures.filePath(name), QSize(size, size));
-    }
+    for (const QString &name : pictures.entryList({u"*.png"_s}))
+        icon.addPixmap(builtInPicture(pictures.filePath(name)));
     return icon;
 }
 
@@ -37,6 +35,7 @@ void setUpApplication(QApplication &application)
     // box's and the saved file's name among them.
     QApplication::setApplicationName(TForm1::applicationTitle());
     QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
+    useStyleWithoutImageReaders();
     QApplication::setWindowIcon(windowIcon());
     io::useRussian(application);
 }

@@ -9,6 +9,7 @@
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
+#include "gui/Pictures.h"
 #include "gui/Placement.h"
 #include "gui/Unit3.h"
 
@@ -44,12 +45,12 @@ namespace {
 
 QIcon picture(int number)
 {
-    return number < 0 ? QIcon() : QIcon(u":/icons/%1.png"_s.arg(number));
+    return number < 0 ? QIcon() : builtInIcon(u":/icons/%1.png"_s.arg(number));
 }
 
 QIcon arrow(const QString &direction)
 {
-    return QIcon(u":/icons/arrow-%1.png"_s.arg(direction));
+    return builtInIcon(u":/icons/arrow-%1.png"_s.arg(direction));
 }
 
 // A component of the window: made inside its parent, named as the form names

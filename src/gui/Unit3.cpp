@@ -2,6 +2,7 @@
 
 #include "gui/FitText.h"
 #include "gui/HyperLinkLabel.h"
+#include "gui/Pictures.h"
 #include "gui/Placement.h"
 
 #include <QFont>
@@ -125,7 +126,7 @@ void TForm3::changeEvent(QEvent *event)
 void TForm3::showEvent(QShowEvent *event)
 {
     if (Image1->pixmap().isNull())
-        Image1->setPixmap(QIcon(QStringLiteral(":/icons/Mirolan.png")).pixmap(32, 32));
+        Image1->setPixmap(builtInIcon(QStringLiteral(":/icons/Mirolan.png")).pixmap(32, 32));
     Label2->setFont(fittedFont(font(), Label2->text(), Label2->contentsRect().width()));
     QDialog::showEvent(event);
 }
