@@ -287,9 +287,10 @@ void TestPicture::rleGapsAreBackground_data()
                                                 "    gI"
                                                 "I     ");
     QTest::newRow("RLE8, three pixels one by one, padded")
-        << rleBmp(false, QByteArray("\0\3\1\0\1\xee", 6) + QByteArray("\3\0", 2) + eob) << picture6x3("      "
-                                                                                                   "      "
-                                                                                                   "gIgIII");
+        << rleBmp(false, QByteArray("\0\3\1\0\1\xee", 6) + QByteArray("\3\0", 2) + eob)
+        << picture6x3("      "
+                      "      "
+                      "gIgIII");
     QTest::newRow("RLE8, bitmap ended early") << rleBmp(false, QByteArray("\3\0", 2) + eob)
                                               << picture6x3("      "
                                                             "      "
@@ -324,8 +325,8 @@ void TestPicture::refused_data()
     const qsizetype streamAt = 14 + 40 + 12;
     const QString outside = QStringLiteral("за пределы рисунка");
     const QList<fixtures::BadPicture> rle = {
-        {u"RLE8 run past the end of its line"_s, rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt),
-         outside},
+        {u"RLE8 run past the end of its line"_s,
+         rle8.left(streamAt) + QByteArray("\xb5\1", 2) + rle8.mid(streamAt), outside},
         {u"RLE8 jump above the picture"_s, rle8.left(streamAt) + QByteArray("\0\2\0\x20\0\1", 6), outside},
         {u"RLE8 jump past the line"_s, rle8.left(streamAt) + QByteArray("\0\2\xb4\0\0\1", 6), outside},
         {u"RLE8 rows past the top"_s, rle8.chopped(2) + QByteArray("\0\0\1\1\0\1", 6), outside},
@@ -363,7 +364,8 @@ void TestPicture::everyCutRefused_data()
     QTest::newRow("RLE4") << fixtures::bmpFile(strip, {4, fixtures::BmpKind::Rle4});
     QTest::newRow("RLE8") << fixtures::bmpFile(strip, {8, fixtures::BmpKind::Rle8});
     QTest::newRow("8-bit") << fixtures::bmpFile(strip, {8});
-    QTest::newRow("1-bit, 181 wide") << fixtures::bmpFile(patternPicture(181, 3), {1, fixtures::BmpKind::Plain, 40, false, {Ink, Background}});
+    QTest::newRow("1-bit, 181 wide") << fixtures::bmpFile(
+        patternPicture(181, 3), {1, fixtures::BmpKind::Plain, 40, false, {Ink, Background}});
     QTest::newRow("24-bit, 181 wide") << fixtures::bmpFile(patternPicture(181, 3), {24});
     QTest::newRow("PNG") << fixtures::encodedPicture(strip, "png");
     QTest::newRow("raw PPM") << fixtures::encodedPicture(patternPicture(20, 3), "ppm");

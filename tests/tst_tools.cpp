@@ -19,8 +19,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QLabel>
 #include <QImageWriter>
+#include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -689,13 +689,13 @@ void TestTools::previewRefused()
     run("imp2", {modal::as<QFileDialog>([&](QFileDialog *dialog) {
         auto *preview = dialog->findChild<QLabel *>(u"preview"_s);
         QVERIFY(preview);
-        for (qsizetype i = 0; i < bad.size(); ++i) {
+        for (const fixtures::BadPicture &picture : bad) {
             QTemporaryDir dir;
             const QString path = dir.filePath(QStringLiteral("bad.bmp"));
-            QVERIFY(fixtures::writeBadPicture(path, bad[i]));
+            QVERIFY(fixtures::writeBadPicture(path, picture));
             emit dialog->currentChanged(path);
             if (!preview->pixmap().isNull() || preview->text() != u"Нет изображения"_s)
-                shown.append(bad[i].name);
+                shown.append(picture.name);
         }
         dialog->reject();
     })});

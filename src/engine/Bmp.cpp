@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace mirolan::engine::pictures {
 
@@ -114,7 +115,7 @@ BmpLayout readHeaders(Bytes head, std::int64_t length, const std::string &path)
     const auto need = [&](std::int64_t bytes) {
         if (length < bytes)
             throw pictureError(path, cutReason(bytes, length));
-        if (std::int64_t(head.size()) < bytes)
+        if (std::cmp_less(head.size(), bytes))
             throw Error::internal("начало рисунка прочитано не целиком");
     };
     need(FileHeaderSize + 4);

@@ -29,9 +29,10 @@ Image newPicture(int width, int height, const std::string &path)
     try {
         return Image(width, height);
     } catch (const std::bad_alloc &) {
+        throw pictureError(path, "не хватило памяти");
     } catch (const std::length_error &) {
+        throw pictureError(path, "не хватило памяти");
     }
-    throw pictureError(path, "не хватило памяти");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace mirolan::engine::pictures {
 
@@ -119,7 +120,7 @@ std::optional<PnmHeader> readHeader(Bytes bytes, bool whole, const std::string &
                 return std::nullopt;
             throw pictureError(path, std::string("файл обрезан: он кончается в заголовке ") + header.name());
         }
-        fields[i] = *value;
+        fields[i] = value.value_or(0);  // none only where the bytes ended, above
         at = end;
     }
     header.width = fields[0];
@@ -265,7 +266,8 @@ Image decodeRaw(Bytes file, const PnmHeader &header, const std::string &path)
 
 void inspectPnm(Bytes head, std::int64_t fileSize, const std::string &path, const PictureOptions &options)
 {
-    const std::optional<PnmHeader> header = readHeader(head, std::int64_t(head.size()) >= fileSize, path);
+    const std::optional<PnmHeader> header =
+        readHeader(head, std::cmp_greater_equal(head.size(), fileSize), path);
     if (!header)
         return;  // a header longer than the first bytes: judged when the file is decoded
     checkPictureSize(header->width, header->height, path, options);

@@ -65,7 +65,9 @@ void readBytes(png_structp png, png_bytep into, png_size_t length)
 // The whole read, as libpng wants it: false when libpng gave up.
 bool readPng(PngRead &read)
 {
-    if (setjmp(png_jmpbuf(read.png)))
+    // libpng reports errors by longjmp alone; nothing with a destructor lives
+    // in this frame.
+    if (setjmp(png_jmpbuf(read.png)))  // NOLINT(modernize-avoid-setjmp-longjmp)
         return false;
     png_set_read_fn(read.png, &read, readBytes);
     // A damaged chunk is an error whatever the chunk, as is what libpng would

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mirolan::engine;
@@ -83,7 +84,7 @@ Image picture(std::initializer_list<std::string_view> rows)
     Image image(int(rows.begin()->size()), int(rows.size()));
     int y = 0;
     for (const std::string_view row : rows) {
-        for (int x = 0; x < int(row.size()); ++x)
+        for (int x = 0; std::cmp_less(x, row.size()); ++x)
             image.setPixel(x, y,
                            row[std::size_t(x)] == 'I'   ? Ink
                            : row[std::size_t(x)] == 'g' ? Grey
@@ -142,7 +143,7 @@ TEST_CASE("formats are told by their bytes")
 
 TEST_CASE("formats not read here are refused by name, whatever the file is called")
 {
-    const Bytes svg = bytesOf("<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"p\"/></svg>");
+    const Bytes svg = bytesOf(R"(<svg xmlns="http://www.w3.org/2000/svg"><image href="p"/></svg>)");
     CHECK(refusal(svg, withPng())
           == "Не удалось загрузить рисунок p: формат SVG не поддерживается (подходят BMP, PNG, PBM/PGM/PPM)");
     // Without a PNG decoder PNG is one of them, and the list says so.

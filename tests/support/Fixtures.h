@@ -134,7 +134,8 @@ inline QMap<QString, QByteArray> snapshot(const QString &root)
         struct stat status = {};
         if (info.isDir()) {
             entries.insert(key, QByteArrayLiteral("<directory>"));
-        } else if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        } else if (::lstat(QFile::encodeName(info.filePath()).constData(), &status) == 0
+                   && S_ISFIFO(status.st_mode)) {
             // Opened, it would wait for a writer.
             entries.insert(key, QByteArrayLiteral("<fifo>"));
         } else if (info.size() > LargeSnapshotFile) {
