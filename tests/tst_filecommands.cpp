@@ -5,6 +5,7 @@
 #include "core/GlyphStrip.h"
 #include "gui/Unit1.h"
 #include "io/FileIo.h"
+#include "support/AsUser.h"
 #include "support/Fixtures.h"
 #include "support/IoFaults.h"
 #include "support/ModalAnswers.h"
@@ -15,9 +16,19 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QtEndian>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace mirolan;
 using namespace Qt::StringLiterals;
@@ -83,6 +94,9 @@ private slots:
     void failures_data();
     void failures();
     void refusedFirstOpenKeepsStartState();
+    void saveFaults_data();
+    void saveFaults();
+    void saveWaitsForAnother();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void cancelledOpenKeepsCurrentFile();
@@ -95,6 +109,7 @@ void TestFileCommands::init()
 
 void TestFileCommands::cleanup()
 {
+    io::testing::resetFaults();
     stopWindow();
 }
 
@@ -342,6 +357,187 @@ void TestFileCommands::failures()
     QCOMPARE(mWindow->zoomImage(), zoom);
     QCOMPARE(mWindow->currentFile(), fileA);
     QVERIFY(action("N5")->isEnabled());
+}
+
+// What happens to the editor's Save: the folder's sync fails after the
+// rename, another program rewrites the file during the save, its attributes
+// cannot be listed, another program holds its lock, it is read-only to its
+// owner, its folder has a default ACL.
+namespace {
+enum class SaveFault { FolderSync, Rewritten, AttributeList, Locked, ReadOnly, DefaultAcl };
+} // namespace
+
+Q_DECLARE_METATYPE(SaveFault)
+
+namespace {
+
+// A default ACL for a folder: user::rwx, user:1234:rwx, group::r-x,
+// mask::---, other::---, in the kernel's form.
+QByteArray defaultAcl()
+{
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id = 0xffffffff) {
+        QByteArray bytes(8, Qt::Uninitialized);
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(permissions, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    QByteArray acl(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(2), acl.data());
+    return acl + entry(0x01, 7) + entry(0x02, 7, 1234) + entry(0x04, 5) + entry(0x10, 0) + entry(0x20, 0);
+}
+
+} // namespace
+
+void TestFileCommands::saveFaults_data()
+{
+    QTest::addColumn<SaveFault>("fault");
+    QTest::addColumn<QString>("reason");  // of the box; %1: the file. Empty: no box
+
+    QTest::newRow("folder sync fails after the rename")
+        << SaveFault::FolderSync
+        << u"Файл %1 записан и проверен, но синхронизация папки не удалась (ошибка ввода-вывода): после "
+           u"сбоя питания может остаться старый файл"_s;
+    QTest::newRow("file rewritten during the save")
+        << SaveFault::Rewritten
+        << u"Не удалось записать файл %1: файл изменился во время записи, не заменён"_s;
+    QTest::newRow("attributes cannot be listed")
+        << SaveFault::AttributeList
+        << u"Не удалось записать файл %1: не удалось прочитать расширенные атрибуты файла (ошибка ввода-вывода), "
+           u"файл не заменён"_s;
+    QTest::newRow("locked by another program")
+        << SaveFault::Locked << u"Не удалось записать файл %1: файл занят другой программой"_s;
+    QTest::newRow("read-only file, as its owner")
+        << SaveFault::ReadOnly << u"Не удалось записать файл %1: файл только для чтения"_s;
+    QTest::newRow("folder with a default ACL") << SaveFault::DefaultAcl << QString();
+}
+
+// Save after an edit: where the file was written, the caption names it, the
+// edit counts as saved and a folder not synced is a warning; where it was
+// not, an error box, and the file, the caption and the edit stay as they were.
+void TestFileCommands::saveFaults()
+{
+    QFETCH(SaveFault, fault);
+    QFETCH(QString, reason);
+
+    const QString file = path(u"A.bin"_s);
+    QVERIFY(writeFile(file, firmware(1)));
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    open(file);
+    action("brach")->trigger();
+    auto *zoom = mWindow->findChild<QWidget *>(u"Zoom"_s);
+    QVERIFY(zoom);
+    QTest::mouseClick(zoom, Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(mWindow->hasUnsavedChanges());
+    QByteArray expected = readFile(file);
+
+    std::optional<fixtures::AsUser> user;
+    int locked = -1;
+    switch (fault) {
+    case SaveFault::FolderSync:
+        io::testing::failFolderSync(EIO);
+        break;
+    case SaveFault::Rewritten:
+        io::testing::changeSourceDuringCopy([](const QString &input) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QFile other(input);
+            if (other.open(QIODevice::ReadWrite) && other.seek(100))
+                other.write("\x5a");
+        });
+        expected[100] = '\x5a';
+        break;
+    case SaveFault::AttributeList:
+        io::testing::failAttributeList(EIO);
+        break;
+    case SaveFault::Locked:
+        locked = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(locked >= 0);
+        QCOMPARE(::flock(locked, LOCK_EX), 0);
+        io::testing::setLockPatience(50);
+        break;
+    case SaveFault::ReadOnly:
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+        QVERIFY(fixtures::AsUser::give(mDir->path()) && fixtures::AsUser::give(file));
+        user.emplace();
+        if (!user->isUser())
+            QSKIP("cannot run as a user here");
+        break;
+    case SaveFault::DefaultAcl: {
+        const QByteArray acl = defaultAcl();
+        if (::setxattr(QFile::encodeName(mDir->path()).constData(), "system.posix_acl_default",
+                       acl.constData(), size_t(acl.size()), 0)
+            != 0)
+            QSKIP("this file system takes no ACLs");
+        break;
+    }
+    }
+    const QString caption = mWindow->windowTitle();
+    const QStringList names =
+        QDir(mDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QList<modal::Answer> answers{press(QMessageBox::Yes)};
+    if (!reason.isEmpty())
+        answers.append(acknowledge());
+    const QList<modal::Shown> seen = run("N5", answers);
+    user.reset();
+    if (locked >= 0)
+        ::close(locked);
+
+    QCOMPARE(seen.size(), answers.size());
+    const bool written = fault == SaveFault::FolderSync || fault == SaveFault::DefaultAcl;
+    if (!reason.isEmpty()) {
+        QCOMPARE(seen.last().title, AppCaption);
+        QCOMPARE(seen.last().icon, written ? QMessageBox::Warning : QMessageBox::Critical);
+        QCOMPARE(seen.last().text, reason.arg(QDir::toNativeSeparators(file)));
+    }
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+    if (written) {
+        QVERIFY2(readFile(file) != expected, "the file is the old one");
+        QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(file));
+        QVERIFY2(!mWindow->hasUnsavedChanges(), "the glyphs on disk count as unsaved");
+        char acl[256];
+        QCOMPARE(::getxattr(QFile::encodeName(file).constData(), "system.posix_acl_access", acl, sizeof acl),
+                 ssize_t(-1));
+        struct stat status{};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0644));
+    } else {
+        QVERIFY2(readFile(file) == expected, "the file changed");
+        QCOMPARE(mWindow->windowTitle(), caption);
+        QVERIFY(mWindow->hasUnsavedChanges());
+    }
+}
+
+// A Save while another save of the same file holds its lock waits for it,
+// then writes its own glyphs over the other's result.
+void TestFileCommands::saveWaitsForAnother()
+{
+    const QString file = path(u"A.bin"_s);
+    QVERIFY(writeFile(file, firmware(1)));
+    open(file);
+    const int held = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    const QByteArray other = firmware(2);
+    std::atomic<bool> released{false};
+    std::thread holder([&] {
+        // The other save's result, in place before its lock goes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QFile::remove(file + u".other"_s);
+        writeFile(file + u".other"_s, other);
+        ::rename(QFile::encodeName(file + u".other"_s).constData(), QFile::encodeName(file).constData());
+        released = true;
+        ::close(held);
+    });
+
+    const QList<modal::Shown> seen = run("N5", {press(QMessageBox::Yes)});
+    const bool waited = released.load();
+    holder.join();
+
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(waited, "the save went on while another held the lock");
+    QCOMPARE(readFile(file), patched(other, firmware(1)));
+    QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(file));
 }
 
 // A file that cannot be opened leaves the window in its start state.

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -35,6 +36,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace mirolan;
@@ -150,6 +152,7 @@ private slots:
 
     void faults_data();
     void faults();
+    void defaultAclFolder();
     void concurrentSaves();
     void readOnlyAsUser();
     void russianUnderCLocale_data();
@@ -275,6 +278,46 @@ void TestSaves::faults()
         QCOMPARE(changedBytes(runHere({u"import"_s, firmware, path(u"A.bmp"_s)}).out), 0);
     } else {
         QVERIFY2(readFile(firmware) == expected, "the firmware changed");
+    }
+}
+
+// In a folder whose default ACL would give new files its entries, an import
+// leaves the firmware without an ACL, as it was.
+void TestSaves::defaultAclFolder()
+{
+    const auto entry = [](quint16 tag, quint16 permissions, quint32 id = 0xffffffff) {
+        QByteArray bytes(8, Qt::Uninitialized);
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(permissions, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    // user::rwx, user:1234:rwx, group::r-x, mask::---, other::---
+    QByteArray acl(4, Qt::Uninitialized);
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 7) + entry(0x02, 7, 1234) + entry(0x04, 5) + entry(0x10, 0) + entry(0x20, 0);
+    if (::setxattr(QFile::encodeName(mDir->path()).constData(), "system.posix_acl_default", acl.constData(),
+                   size_t(acl.size()), 0)
+        != 0)
+        QSKIP("this file system takes no ACLs");
+    const QString firmware = path(u"fw.bin"_s);
+    QCOMPARE(::chmod(QFile::encodeName(firmware).constData(), 0640), 0);
+    const QString output = path(u"out.bin"_s);
+    QVERIFY(writeFile(output, "old"));
+    QCOMPARE(::removexattr(QFile::encodeName(output).constData(), "system.posix_acl_access"), 0);
+    QCOMPARE(::chmod(QFile::encodeName(output).constData(), 0600), 0);
+
+    QCOMPARE(runProcess({u"import"_s, firmware, path(u"A.bmp"_s)}).status, 0);
+    QCOMPARE(runProcess({u"import"_s, firmware, path(u"B.bmp"_s), u"-o"_s, output}).status, 0);
+
+    for (const auto &[name, mode] : {std::pair{firmware, 0640}, std::pair{output, 0600}}) {
+        char value[256];
+        QCOMPARE(
+            ::getxattr(QFile::encodeName(name).constData(), "system.posix_acl_access", value, sizeof value),
+            ssize_t(-1));
+        struct stat status{};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(mode));
     }
 }
 
