@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test lint bench fuzz install package clean
+.PHONY: all deps configure build run test lint bench fuzz install package clean web web-bench
 
 all: build
 
@@ -31,6 +31,19 @@ lint: build
 
 bench: build
 	cmake --build $(BUILD) --target bench
+
+# The page: build/web/ (open build/web/index.html, or serve the folder) and
+# build/mirolan-web.zip of it for a static host. `make test` runs its browser
+# tests; web-bench prints its figures against their limits.
+web: configure
+	cmake --build $(BUILD) -j $(JOBS) --target web
+	rm -rf build/web build/mirolan-web.zip
+	cp -r $(BUILD)/web build/web
+	cp $(BUILD)/mirolan-web.zip build/mirolan-web.zip
+
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target mirolan-cli
+	node web/bench/run.mjs --page $(BUILD)/web --cli $(BUILD)/src/cli/mirolan-cli --work $(BUILD)/web-bench
 
 # The fuzzers, in a clang build of their own, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60

@@ -1,0 +1,419 @@
+// The engine as the web page calls it: plain C functions over one document,
+// with bytes in and out through the module's memory. Each function that can
+// fail returns 0 on success and 1 on a refusal, whose Russian message
+// web_message() then holds; nothing is thrown across to JavaScript.
+
+#include "engine/Codec.h"
+#include "engine/Document.h"
+#include "engine/Error.h"
+#include "engine/Image.h"
+#include "engine/Layout.h"
+#include "engine/Messages.h"
+#include "engine/Zoom.h"
+
+#if __has_include("engine/Identity.h")
+#include "engine/Identity.h"
+#define MIROLAN_WEB_IDENTITY 1
+#endif
+#if __has_include("engine/Picture.h")
+#include "engine/Picture.h"
+#define MIROLAN_WEB_PICTURES 1
+#endif
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#define WEB_API extern "C" EMSCRIPTEN_KEEPALIVE
+
+using namespace mirolan::engine;
+
+namespace {
+
+struct Page
+{
+    Document document;
+    bool opened = false;
+    bool looksLikeFirmware = true;
+    std::string status = "Только для прошивки C2";
+    std::string identity;  // why the current file does not look like the firmware
+    std::string message;
+    std::vector<Byte> output;
+    Block block{};
+    Image zoom = Image(ZoomWidth, ZoomHeight);
+    std::vector<std::uint32_t> stripRgba = std::vector<std::uint32_t>(std::size_t(StripWidth) * StripHeight);
+    std::vector<std::uint32_t> zoomRgba = std::vector<std::uint32_t>(std::size_t(ZoomWidth) * ZoomHeight);
+    std::vector<std::uint8_t> scratchInput = std::vector<std::uint8_t>(std::size_t(ScratchWidth) * ScratchHeight * 4);
+    // The brush: the colour of the stroke in progress (none for the middle
+    // button) and the cell it last painted.
+    std::optional<Rgb> strokeColour;
+    Cell strokeAt;
+};
+
+Page &page()
+{
+    static Page thePage;
+    return thePage;
+}
+
+template<typename Command>
+int guarded(Command command)
+{
+    try {
+        command();
+        return 0;
+    } catch (const Error &error) {
+        page().message = error.message();
+    } catch (const std::bad_alloc &) {
+        page().message = "Недостаточно памяти";
+    } catch (const std::exception &error) {
+        page().message = error.what();
+    }
+    return 1;
+}
+
+// The buffer's pixels as a canvas's ImageData holds them: bytes R, G, B, A.
+void toRgba(const Image &image, std::vector<std::uint32_t> &out)
+{
+    const std::size_t count = std::size_t(image.width()) * std::size_t(image.height());
+    out.resize(count);
+    const Rgb *from = image.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rgb p = from[i];
+        out[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
+    }
+}
+
+// Paints the cell (x, y) in the stroke's colour; true when a pixel changed.
+bool paintCell(int x, int y)
+{
+    Page &p = page();
+    if (!p.strokeColour || !p.document.strip().contains(x, y) || p.document.strip().pixel(x, y) == *p.strokeColour)
+        return false;
+    p.document.paintCell(x, y, *p.strokeColour);
+    return true;
+}
+
+} // namespace
+
+WEB_API const char *web_message()
+{
+    return page().message.c_str();
+}
+
+// «Не удалось <verb> <name>: <reason>», made where every message is made.
+WEB_API int web_compose(const char *name, const char *reason, int verb)
+{
+    page().message = Error(Verb(verb), name, reason).message();
+    return 0;
+}
+
+WEB_API double web_block_offset()
+{
+    return double(FontBlockOffset);
+}
+WEB_API int web_block_length()
+{
+    return int(BlockLength);
+}
+WEB_API int web_strip_width()
+{
+    return StripWidth;
+}
+WEB_API int web_strip_height()
+{
+    return StripHeight;
+}
+WEB_API int web_zoom_width()
+{
+    return ZoomWidth;
+}
+WEB_API int web_zoom_height()
+{
+    return ZoomHeight;
+}
+WEB_API int web_zoom_factor()
+{
+    return ZoomFactor;
+}
+WEB_API int web_scratch_width()
+{
+    return ScratchWidth;
+}
+WEB_API int web_scratch_height()
+{
+    return ScratchHeight;
+}
+WEB_API int web_cell_width()
+{
+    return CellWidth;
+}
+
+enum StateBits {
+    CanUndo = 1,
+    CanRedo = 2,
+    Unsaved = 4,
+    Nudges = 8,
+    Opened = 16,
+    LooksLikeFirmware = 32,
+};
+
+WEB_API int web_state()
+{
+    const Page &p = page();
+    int bits = 0;
+    if (p.document.canUndo())
+        bits |= CanUndo;
+    if (p.document.canRedo())
+        bits |= CanRedo;
+    if (p.opened && p.document.hasUnsavedChanges())
+        bits |= Unsaved;
+    if (p.document.nudgesShown())
+        bits |= Nudges;
+    if (p.opened)
+        bits |= Opened;
+    if (p.looksLikeFirmware)
+        bits |= LooksLikeFirmware;
+    return bits;
+}
+
+WEB_API const char *web_status_text()
+{
+    return page().status.c_str();
+}
+
+// Opens the firmware `name` of `size` bytes whose glyph block the page read:
+// `length` bytes, fewer only when the file ends inside it.
+WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, double size)
+{
+    return guarded([&] {
+        const auto fileSize = std::int64_t(size);
+        if (std::optional<Error> refusal = shortImageError(fileSize, name))
+            throw *refusal;
+        if (length != BlockLength)
+            throw Error(Verb::Read, name, "файл стал короче, пока его читали");
+        Page &p = page();
+        const std::span<const Byte> bytes(block, length);
+#ifdef MIROLAN_WEB_IDENTITY
+        const Identity identity = checkIdentity(bytes, fileSize);
+        p.looksLikeFirmware = identity.looksLikeFirmware;
+        p.status = identity.looksLikeFirmware ? std::string("Только для прошивки C2") : identity.warning();
+        p.identity = identity.reason();
+#endif
+        p.document.open(name, bytes);
+        p.opened = true;
+    });
+}
+
+WEB_API int web_identity_question(const char *name)
+{
+#ifdef MIROLAN_WEB_IDENTITY
+    page().message = identityQuestion(name, page().identity);
+#else
+    page().message = name;
+#endif
+    return 0;
+}
+
+WEB_API const std::uint8_t *web_strip_rgba()
+{
+    toRgba(page().document.strip(), page().stripRgba);
+    return reinterpret_cast<const std::uint8_t *>(page().stripRgba.data());
+}
+
+WEB_API const std::uint8_t *web_zoom_rgba(int grid)
+{
+    Page &p = page();
+    drawZoom(p.document.strip(), grid != 0, p.zoom);
+    toRgba(p.zoom, p.zoomRgba);
+    return reinterpret_cast<const std::uint8_t *>(p.zoomRgba.data());
+}
+
+// A press of the brush at a point of the zoomed view: colour 1 ink, 2
+// background, 0 nothing (the middle button). Returns 1 when a pixel changed.
+WEB_API int web_press(int zoomX, int zoomY, int colour)
+{
+    Page &p = page();
+    if (p.document.inStroke())
+        p.document.endStroke();
+    p.strokeColour.reset();
+    if (colour == 1)
+        p.strokeColour = Ink;
+    else if (colour == 2)
+        p.strokeColour = Background;
+    p.strokeAt = zoomToCell(zoomX, zoomY);
+    p.document.beginStroke();
+    return paintCell(p.strokeAt.x, p.strokeAt.y) ? 1 : 0;
+}
+
+// The pointer moved to (zoomX, zoomY) with the button held: every cell on the
+// line from the last one is painted, so a quick drag leaves no gaps.
+WEB_API int web_drag(int zoomX, int zoomY)
+{
+    Page &p = page();
+    if (!p.document.inStroke())
+        return 0;
+    const Cell to = zoomToCell(zoomX, zoomY);
+    int x = p.strokeAt.x, y = p.strokeAt.y;
+    if (to.x == x && to.y == y)
+        return 0;
+    const int dx = std::abs(to.x - x), dy = -std::abs(to.y - y);
+    const int sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+    int error = dx + dy;
+    bool changed = false;
+    while (x != to.x || y != to.y) {
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+        changed = paintCell(x, y) || changed;
+    }
+    p.strokeAt = to;
+    return changed ? 1 : 0;
+}
+
+WEB_API void web_release()
+{
+    if (page().document.inStroke())
+        page().document.endStroke();
+    page().strokeColour.reset();
+}
+
+WEB_API int web_undo()
+{
+    if (!page().document.canUndo())
+        return 0;
+    page().document.undo();
+    return 1;
+}
+
+WEB_API int web_redo()
+{
+    if (!page().document.canRedo())
+        return 0;
+    page().document.redo();
+    return 1;
+}
+
+WEB_API void web_clear()
+{
+    page().document.clearAll();
+}
+
+// Where the page puts the digits it drew: RGBA of the scratch image's size,
+// alpha 0 where the text painted nothing.
+WEB_API std::uint8_t *web_scratch_input()
+{
+    return page().scratchInput.data();
+}
+
+WEB_API int web_font()
+{
+    return guarded([] {
+        Page &p = page();
+        Image canvas = p.document.fontCanvas();
+        const std::uint8_t *in = p.scratchInput.data();
+        for (int y = 0; y < ScratchHeight && y < canvas.height(); ++y) {
+            for (int x = 0; x < ScratchWidth && x < canvas.width(); ++x) {
+                const std::uint8_t *px = in + (std::size_t(y) * ScratchWidth + std::size_t(x)) * 4;
+                if (px[3] != 0)
+                    canvas.setPixel(x, y, rgb(px[0], px[1], px[2]));
+            }
+        }
+        p.document.applyFont(std::move(canvas));
+    });
+}
+
+WEB_API void web_nudge(int dx, int dy)
+{
+    page().document.nudge(dx, dy);
+}
+
+WEB_API int web_import(const Byte *bytes, std::uint32_t length, const char *name)
+{
+    return guarded([&] {
+#ifdef MIROLAN_WEB_PICTURES
+        page().document.importPicture([&] { return decodePicture(std::span<const Byte>(bytes, length), name); });
+#else
+        (void)bytes;
+        (void)length;
+        throw Error(Verb::LoadPicture, name, "рисунки ещё не читаются");
+#endif
+    });
+}
+
+WEB_API int web_export()
+{
+    return guarded([] {
+#ifdef MIROLAN_WEB_PICTURES
+        page().output = encodeBmp(page().document.strip());
+#else
+        throw Error("рисунки ещё не пишутся");
+#endif
+    });
+}
+
+WEB_API const Byte *web_output()
+{
+    return page().output.data();
+}
+
+WEB_API std::uint32_t web_output_size()
+{
+    return std::uint32_t(page().output.size());
+}
+
+WEB_API const Byte *web_block()
+{
+    page().block = encodeBlock(page().document.strip());
+    return page().block.data();
+}
+
+WEB_API void web_saved()
+{
+    page().document.markSaved();
+}
+
+// The check of a written firmware `name`, read back: as long as it was, its
+// block decoding to the strip, every width byte 0x12.
+WEB_API int web_check_written(const Byte *block, std::uint32_t length, const char *name, double size,
+                              double expectedSize)
+{
+    return guarded([&] {
+        const auto failed = [&](const std::string &detail) {
+            return Error(Verb::Write, name, "записанный файл не прошёл проверку (" + detail + ")");
+        };
+        if (std::int64_t(size) != std::int64_t(expectedSize)) {
+            throw failed("в нём " + std::to_string(std::int64_t(size)) + " байт, а должно быть "
+                         + std::to_string(std::int64_t(expectedSize)));
+        }
+        if (length != BlockLength)
+            throw failed("блок глифов прочитан не целиком");
+        const Image &strip = page().document.strip();
+        Image decoded = newStrip();
+        decodeBlock(std::span<const Byte>(block, length), decoded);
+        for (int y = 0; y < StripHeight; ++y) {
+            for (int x = 0; x < StripWidth; ++x) {
+                if (isInk(strip.pixel(x, y)) != isInk(decoded.pixel(x, y))) {
+                    throw failed("глиф цифры " + std::to_string(x / CellWidth) + " расходится с картинкой в точке X:"
+                                 + std::to_string(x + 1) + ";Y:" + std::to_string(y + 1));
+                }
+            }
+        }
+        for (int k = 0; k + 1 < GlyphCount; ++k) {
+            if (block[std::size_t(k) * GlyphStride + GlyphBytes] != WidthByte)
+                throw failed("байт ширины глифа цифры " + std::to_string(k) + " не равен 0x12");
+        }
+    });
+}

@@ -1,0 +1,514 @@
+// The page in headless Chromium, driven with real mouse and key events, its
+// downloads and files read back and compared with what mirolan-cli makes of
+// the same input.
+//   node web/tests/run.mjs --page DIR --cli MIROLAN-CLI --fixtures WEB-FIXTURES --work DIR [--chromium PATH]
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync, rmSync, writeFileSync, openSync, writeSync, closeSync, ftruncateSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { cli, launch, options, sample, serve } from './browser.mjs';
+
+const opts = options();
+const work = opts.work;
+const fixtures = join(work, 'fixtures');
+rmSync(fixtures, { recursive: true, force: true });
+mkdirSync(fixtures, { recursive: true });
+execFileSync(opts.fixtures, [fixtures], { stdio: 'inherit', env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+const manifest = JSON.parse(readFileSync(join(fixtures, 'manifest.json'), 'utf8'));
+const samplePath = sample(opts, join(fixtures, 's.bin'));
+const pageUrl = pathToFileURL(join(opts.page, 'index.html')).href;
+
+const Offset = 0x8cf5d5;
+const BlockLength = 729;
+
+let browser, server;
+before(async () => {
+  browser = await launch(opts);
+  server = await serve(opts.page);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// ------------------------------------------------------------------ helpers
+
+// A fresh page. Without `pickers` the browser's file pickers are taken away,
+// as in a browser that has none: then the page uses <input type=file> and
+// downloads, which playwright drives. Every request the page makes is kept.
+async function newPage({ url = pageUrl, pickers = false, viewport = { width: 1280, height: 800 }, init } = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport });
+  const page = await context.newPage();
+  page.errors = [];
+  // Choosers are caught from the start: caught only from the moment a test
+  // waits for one, the first may open before the browser was told to.
+  page.choosers = [];
+  page.on('filechooser', (chooser) => {
+    const waiting = page.choosers.shift();
+    if (waiting) waiting(chooser);
+  });
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  if (process.env.MIROLAN_WEB_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
+  if (!pickers) {
+    await page.addInitScript(() => {
+      delete window.showOpenFilePicker;
+      delete window.showSaveFilePicker;
+    });
+  }
+  if (init) await page.addInitScript(init);
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready]');
+  return page;
+}
+
+// Only the page's own files: no request goes anywhere else. (The browser's
+// own list of what the page loaded; a request listener of playwright's would
+// change how the page's file choosers behave.)
+async function assertNoNetwork(page) {
+  const base = new URL('.', page.url()).href;
+  const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
+  for (const url of loaded) {
+    assert.ok(url.startsWith(base) || url.startsWith('blob:') || url.startsWith('data:'), `request to ${url}`);
+  }
+  assert.deepEqual(page.errors, []);
+}
+
+async function chooseWith(page, action, path) {
+  const chooser = new Promise((resolve) => page.choosers.push(resolve));
+  await action();
+  await (await chooser).setFiles(path);
+}
+
+async function openFile(page, path) {
+  await chooseWith(page, () => page.keyboard.press('Control+o'), path);
+  await page.waitForSelector('#Ed:not([hidden])');
+}
+
+// The text of the message box now open.
+async function message(page) {
+  await page.waitForSelector('#message[open]');
+  return page.textContent('#message[open] .text');
+}
+
+async function answer(page, label) {
+  await page.click(`#message[open] .buttons button:text-is("${label}")`);
+  await page.waitForSelector('#message:not([open])', { state: 'attached' });
+}
+
+async function downloaded(page, action) {
+  const download = page.waitForEvent('download');
+  await action();
+  const file = await download;
+  const path = join(work, 'downloads', `${Date.now()}-${file.suggestedFilename()}`);
+  await file.saveAs(path);
+  return { name: file.suggestedFilename(), bytes: readFileSync(path), path };
+}
+
+// The strip as the page shows it: 32 rows of # for ink (pure black), . else.
+function shownStrip(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('OrFont');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const rows = [];
+    for (let y = 0; y < canvas.height; ++y) {
+      let row = '';
+      for (let x = 0; x < canvas.width; ++x) {
+        const at = (y * canvas.width + x) * 4;
+        row += data[at] === 0 && data[at + 1] === 0 && data[at + 2] === 0 ? '#' : '.';
+      }
+      rows.push(row);
+    }
+    return rows;
+  });
+}
+
+function cliStrip(firmware) {
+  const run = cli(opts, ['show', firmware]);
+  assert.equal(run.status, 0, run.stderr);
+  return run.stdout.trimEnd().split('\n');
+}
+
+// The zoomed view's point at the centre of strip pixel (x, y).
+async function clickCell(page, x, y, button = 'left') {
+  const box = await page.locator('#Zoom').boundingBox();
+  await page.mouse.click(box.x + x * 4 + 2, box.y + y * 4 + 2, { button });
+}
+
+async function toggle(page, id) {
+  await page.click(`#${id}`);
+}
+
+function copyOf(path, name) {
+  const copy = join(work, name);
+  copyFileSync(path, copy);
+  return copy;
+}
+
+// Background pixels of the sample, spread over the strip.
+function backgroundCells(rows, count) {
+  const cells = [];
+  for (let k = 0; cells.length < count; ++k) {
+    const x = (k * 37) % 180, y = (k * 11) % 32;
+    if (rows[y][x] === '.' && !cells.some((c) => c.x === x && c.y === y)) cells.push({ x, y });
+  }
+  return cells;
+}
+
+// ------------------------------------------------------------------- tests
+
+describe('round trip', () => {
+  test('open, paint three pixels, undo one, save: the bytes mirolan-cli import writes', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const before = await shownStrip(page);
+    assert.deepEqual(before, cliStrip(samplePath));
+    assert.equal(await page.textContent('#spPanel0'), 'Только для прошивки C2');
+
+    const cells = backgroundCells(before, 3);
+    await toggle(page, 't1');
+    for (const { x, y } of cells) await clickCell(page, x, y);
+    await page.keyboard.press('Control+z');
+    const shown = await shownStrip(page);
+    for (const [i, { x, y }] of cells.entries()) assert.equal(shown[y][x], i < 2 ? '#' : '.');
+
+    const bmp = await downloaded(page, () => page.click('#exp1'));
+    assert.equal(bmp.name, 's.bmp');
+    await page.keyboard.press('Control+s');
+    assert.equal(await message(page), 'Сохранить в s.bin');
+    const saved = await downloaded(page, () => answer(page, 'Да'));
+    assert.equal(saved.name, 's.bin');
+
+    const expected = copyOf(samplePath, 'expected.bin');
+    const run = cli(opts, ['import', expected, bmp.path]);
+    assert.equal(run.status, 0, run.stderr);
+    assert.ok(readFileSync(expected).equals(saved.bytes), 'the saved copy differs from mirolan-cli import');
+    assert.deepEqual(cliStrip(saved.path), shown);
+
+    // Export is the tool's export of the same glyphs, byte for byte.
+    const exported = join(work, 'cli-export.bmp');
+    assert.equal(cli(opts, ['export', saved.path, exported]).status, 0);
+    assert.ok(readFileSync(exported).equals(bmp.bytes), 'export differs from mirolan-cli export');
+
+    // Saved: leaving asks nothing.
+    assert.equal(await page.evaluate(() => document.title), 's.bin');
+    await assertNoNetwork(page);
+    await page.close();
+  });
+
+  test('a Save in place writes the same bytes into the file opened', async () => {
+    // The browser's own picker cannot be driven from a test; this one hands
+    // the page a real writable file of the origin's private file system.
+    const page = await newPage({
+      url: server.url, pickers: true,
+      init: () => {
+        window.showOpenFilePicker = async () => {
+          const folder = await navigator.storage.getDirectory();
+          return [await folder.getFileHandle('s.bin')];
+        };
+      },
+    });
+    const bytes = readFileSync(samplePath);
+    await page.evaluate(async (b64) => {
+      const folder = await navigator.storage.getDirectory();
+      const handle = await folder.getFileHandle('s.bin', { create: true });
+      const writable = await handle.createWritable();
+      await writable.write(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+      await writable.close();
+    }, bytes.toString('base64'));
+    await page.keyboard.press('Control+o');
+    await page.waitForSelector('#Ed:not([hidden])');
+    const cells = backgroundCells(await shownStrip(page), 3);
+    await toggle(page, 't1');
+    for (const { x, y } of cells) await clickCell(page, x, y);
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+s');
+    await answer(page, 'Да');
+    await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+    const written = Buffer.from(await page.evaluate(async () => {
+      const folder = await navigator.storage.getDirectory();
+      const file = await (await folder.getFileHandle('s.bin')).getFile();
+      const data = new Uint8Array(await file.arrayBuffer());
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+      return btoa(text);
+    }), 'base64');
+    assert.equal(written.length, bytes.length);
+    assert.ok(readFileSync(join(work, 'expected.bin')).equals(written), 'the file written in place differs');
+    // The file now holds the glyphs: Open asks nothing.
+    await page.keyboard.press('Control+o');
+    await page.waitForTimeout(100);
+    assert.equal(await page.locator('#message[open]').count(), 0);
+    await assertNoNetwork(page);
+    await page.close();
+  });
+});
+
+describe('pictures', () => {
+  let page, shownBefore;
+  before(async () => {
+    page = await newPage();
+    await openFile(page, samplePath);
+    shownBefore = await shownStrip(page);
+  });
+  after(() => page.close());
+
+  async function importPicture(path) {
+    await chooseWith(page, () => page.click('#imp1'), path);
+  }
+
+  test('every BMP and PBM/PGM/PPM kind imports to the strip mirolan-cli makes of it', async () => {
+    for (const { file, name } of manifest.good) {
+      const picture = join(fixtures, 'good', file);
+      const expected = copyOf(samplePath, 'import.bin');
+      const run = cli(opts, ['import', expected, picture]);
+      assert.equal(run.status, 0, `${name}: ${run.stderr}`);
+      await importPicture(picture);
+      await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+      assert.deepEqual(await shownStrip(page), cliStrip(expected), name);
+    }
+  });
+
+  test('every bad BMP and PNM is refused with the message of mirolan-cli, the strip kept', async () => {
+    const kept = await shownStrip(page);
+    for (const { file, name, bmpOrPnm } of manifest.bad) {
+      await importPicture(join(fixtures, 'bad', file));
+      const text = await message(page);
+      const run = cli(opts, ['import', copyOf(samplePath, 'refused.bin'), file], join(fixtures, 'bad'));
+      assert.equal(run.status, 1, name);
+      if (bmpOrPnm) assert.equal(text, run.stderr, name);
+      else assert.ok(text === run.stderr || text.includes('не поддерживается (подходят BMP, PBM/PGM/PPM)'), `${name}: ${text}`);
+      await answer(page, 'OK');
+      assert.deepEqual(await shownStrip(page), kept, name);
+    }
+  });
+
+  test('other formats are refused as not supported', async () => {
+    for (const file of manifest.other) {
+      await importPicture(join(fixtures, 'other', file));
+      const format = file.split('.').pop().toUpperCase();
+      assert.match(await message(page), new RegExp(`^Не удалось загрузить рисунок ${file}: формат ${format} не поддерживается \\(подходят BMP, PBM/PGM/PPM\\)$`));
+      await answer(page, 'OK');
+    }
+    assert.notDeepEqual(await shownStrip(page), shownBefore);
+  });
+});
+
+describe('font', () => {
+  const fontFile = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+
+  // The ink box of each of the ten cells, and of each digit drawn alone in
+  // the same face by the browser, thresholded as the glyphs are.
+  function cellsAndDigits(page, css) {
+    return page.evaluate((font) => {
+      const strip = document.getElementById('OrFont');
+      const data = strip.getContext('2d').getImageData(0, 0, 180, 32).data;
+      const inkAt = (d, w, x, y) => d[(y * w + x) * 4 + 3] >= 128 && d[(y * w + x) * 4] === 0;
+      const box = (ink, w, h) => {
+        let l = w, t = h, r = -1, b = -1;
+        for (let y = 0; y < h; ++y) for (let x = 0; x < w; ++x) if (ink(x, y)) {
+          l = Math.min(l, x); r = Math.max(r, x); t = Math.min(t, y); b = Math.max(b, y);
+        }
+        return r < 0 ? null : { l, t, r, b };
+      };
+      const pattern = (ink, bx) => {
+        const rows = [];
+        for (let y = bx.t; y <= bx.b; ++y) {
+          let row = '';
+          for (let x = bx.l; x <= bx.r; ++x) row += ink(x, y) ? '#' : '.';
+          rows.push(row);
+        }
+        return rows;
+      };
+      const cells = [], alone = [];
+      for (let k = 0; k < 10; ++k) {
+        const ink = (x, y) => inkAt(data, 180, k * 18 + x, y);
+        const bx = box(ink, 18, 32);
+        cells.push(bx && { ...bx, rows: pattern(ink, bx) });
+        const canvas = document.createElement('canvas');
+        canvas.width = 100; canvas.height = 100;
+        const context = canvas.getContext('2d');
+        context.font = font;
+        context.fillText(String(k), 20, 70);
+        const d = context.getImageData(0, 0, 100, 100).data;
+        const inkAlone = (x, y) => d[(y * 100 + x) * 4 + 3] >= 128;
+        const ab = box(inkAlone, 100, 100);
+        alone.push(ab && { ...ab, baseline: 70, rows: pattern(inkAlone, ab) });
+      }
+      return { cells, alone };
+    }, css);
+  }
+
+  for (const size of [20, 28]) {
+    test(`a font file, ${size} px, each digit in its own cell: whole, centred, on one baseline`, async () => {
+      const page = await newPage();
+      await openFile(page, samplePath);
+      await page.click('#font1');
+      await page.waitForSelector('#fd[open]');
+      await page.setInputFiles('#fdFile', fontFile);
+      await page.waitForFunction(() => document.getElementById('fdFamily').value.startsWith('Mirolan file'));
+      await page.fill('#fdSize', String(size));
+      await page.check('#ownCells');
+      await page.click('#fdOk');
+      await page.waitForSelector('#driv:not([hidden])');
+      const family = await page.inputValue('#fdFamily');
+      const { cells, alone } = await cellsAndDigits(page, `${size}px "${family}"`);
+      let baseline;
+      for (let k = 0; k < 10; ++k) {
+        const cell = cells[k], digit = alone[k];
+        assert.ok(cell && digit, `digit ${k} has no ink`);
+        assert.deepEqual(cell.rows, digit.rows, `digit ${k} is not whole`);
+        const left = cell.l, right = 17 - cell.r;
+        assert.ok(Math.abs(left - right) <= 1, `digit ${k}: ${left} | ${right}`);
+        const own = cell.b - (digit.b - digit.baseline);
+        baseline ??= own;
+        assert.equal(own, baseline, `digit ${k} is off the baseline`);
+      }
+      // The nudges move all ten together.
+      const strip = await shownStrip(page);
+      await page.click('#Xrigt');
+      await page.click('#Yup');
+      const moved = await shownStrip(page);
+      for (let y = 0; y < 31; ++y) assert.equal(moved[y].slice(1), strip[y + 1].slice(0, 179));
+      await assertNoNetwork(page);
+      await page.close();
+    });
+  }
+});
+
+describe('files', () => {
+  test('a 1 GB sparse firmware opens with the glyphs of its block', async () => {
+    const big = join(work, 'big.bin');
+    const block = readFileSync(samplePath).subarray(Offset, Offset + BlockLength);
+    const fd = openSync(big, 'w');
+    ftruncateSync(fd, 1 << 30);
+    writeSync(fd, block, 0, block.length, Offset);
+    closeSync(fd);
+    const page = await newPage();
+    await openFile(page, big);
+    assert.deepEqual(await shownStrip(page), cliStrip(samplePath));
+    assert.equal(await page.textContent('#spPanel0'), 'Только для прошивки C2');
+    await page.close();
+    rmSync(big);
+  });
+
+  test('a file too short for the block is refused with the tool\'s message', async () => {
+    const short = join(work, 'short.bin');
+    writeFileSync(short, readFileSync(samplePath).subarray(0, Offset + 100));
+    const page = await newPage();
+    await chooseWith(page, () => page.keyboard.press('Control+o'), short);
+    const run = cli(opts, ['show', 'short.bin'], work);
+    assert.equal(await message(page), run.stderr);
+    await answer(page, 'OK');
+    assert.equal(await page.isHidden('#Ed'), true);
+    await page.close();
+  });
+
+  test('a file unlike the firmware: the warning, and the question before Save', async () => {
+    const unlike = join(fixtures, manifest.unlike);
+    const page = await newPage();
+    await openFile(page, unlike);
+    const warning = await page.textContent('#spPanel0');
+    assert.match(warning, /^Не похоже на прошивку C2/);
+    await toggle(page, 't1');
+    await clickCell(page, 5, 5);
+    let downloads = 0;
+    page.on('download', () => ++downloads);
+    await page.keyboard.press('Control+s');
+    await answer(page, 'Да');
+    const question = await message(page);
+    assert.match(question, /^Файл unlike\.bin не похож на прошивку C2 \(.+\)\. Записать глифы всё равно\?$/);
+    await page.keyboard.press('Enter');  // «Нет» is the default
+    await page.waitForTimeout(200);
+    assert.equal(downloads, 0);
+    await page.keyboard.press('Control+s');
+    await answer(page, 'Да');
+    await message(page);
+    const saved = await downloaded(page, () => answer(page, 'Да'));
+    const expected = copyOf(unlike, 'unlike-expected.bin');
+    cli(opts, ['import', '--force', expected, (await downloaded(page, () => page.click('#exp1'))).path]);
+    assert.ok(readFileSync(expected).equals(saved.bytes));
+    await page.close();
+  });
+});
+
+describe('undo', () => {
+  test('200 steps back, the oldest forgotten, and all of them again', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const start = await shownStrip(page);
+    const cells = backgroundCells(start, 201);
+    await toggle(page, 't1');
+    for (const { x, y } of cells) await clickCell(page, x, y);
+    const painted = await shownStrip(page);
+    for (let i = 0; i < 205; ++i) await page.keyboard.press('Control+z');
+    const oldest = await shownStrip(page);
+    const first = cells[0];
+    assert.equal(oldest[first.y][first.x], '#', 'the 201st step back was taken');
+    assert.deepEqual(oldest.map((row, y) => (y === first.y ? row.slice(0, first.x) + '.' + row.slice(first.x + 1) : row)), start);
+    for (let i = 0; i < 100; ++i) await page.keyboard.press('Control+y');
+    for (let i = 0; i < 105; ++i) await page.keyboard.press('Control+Shift+z');
+    assert.deepEqual(await shownStrip(page), painted);
+    await page.close();
+  });
+
+  test('the unsaved question before Open, and on leaving the page', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    await toggle(page, 't1');
+    const [cell] = backgroundCells(await shownStrip(page), 1);
+    await clickCell(page, cell.x, cell.y);
+    await page.keyboard.press('Control+o');
+    assert.equal(await message(page), 'Сохранить изменения в s.bin?');
+    await answer(page, 'Отмена');
+    assert.equal((await shownStrip(page))[cell.y][cell.x], '#');
+    // Undone back to the glyphs of the file: nothing to ask.
+    await page.keyboard.press('Control+z');
+    await chooseWith(page, () => page.keyboard.press('Control+o'), samplePath);
+    await clickCell(page, cell.x, cell.y);
+    await page.keyboard.press('Control+o');
+    await message(page);
+    await chooseWith(page, () => answer(page, 'Нет'), samplePath);
+    await page.waitForFunction(() => !document.querySelector('dialog[open]'));
+    assert.equal((await shownStrip(page))[cell.y][cell.x], '.');
+    await clickCell(page, cell.x, cell.y);
+    const asked = new Promise((done) => page.on('dialog', (dialog) => { done(dialog.type()); dialog.accept(); }));
+    await page.close({ runBeforeUnload: true });
+    assert.equal(await asked, 'beforeunload');
+  });
+});
+
+describe('looks', () => {
+  for (const [width, height] of [[1280, 800], [800, 600]]) {
+    test(`at ${width} x ${height} the whole editor shows, nothing over anything`, async () => {
+      const page = await newPage({ viewport: { width, height } });
+      await openFile(page, samplePath);
+      await toggle(page, 't2');
+      await page.click('#font1');
+      await page.click('#fdOk');
+      await page.waitForSelector('#driv:not([hidden])');
+      const boxes = {};
+      for (const id of ['menubar', 'ToolBar1', 'pt', 'Bevel1', 'driv', 'PS', 'spPanel0', 'spPanel1']) {
+        boxes[id] = await page.locator('#' + id).boundingBox();
+        const b = boxes[id];
+        assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= width && b.y + b.height <= height, `${id} is cut off`);
+      }
+      const zoom = await page.locator('#Zoom').boundingBox();
+      assert.ok(zoom.x + zoom.width <= boxes.PS.x + boxes.PS.width + 0.5, 'the zoomed view is cut off');
+      const ids = Object.keys(boxes);
+      for (const [i, a] of ids.entries()) {
+        for (const b of ids.slice(i + 1)) {
+          const p = boxes[a], q = boxes[b];
+          const apart = p.x + p.width <= q.x + 0.5 || q.x + q.width <= p.x + 0.5
+                        || p.y + p.height <= q.y + 0.5 || q.y + q.height <= p.y + 0.5;
+          assert.ok(apart, `${a} and ${b} overlap`);
+        }
+      }
+      await page.screenshot({ path: join(work, `page-${width}x${height}.png`) });
+      await page.close();
+    });
+  }
+});
