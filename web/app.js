@@ -401,6 +401,9 @@ const picturePattern = /\.(bmp|dib|pbm|pgm|ppm|pnm)$/i;
 async function importPicture(file) {
   let bytes;
   try {
+    // The head first: a picture refused by it, or too large, is never read whole.
+    const head = new Uint8Array(await file.slice(0, E.call('picture_head_bytes')).arrayBuffer());
+    if (E.withInputs('inspect', [head, file.name], file.size) !== 0) throw new Refusal(E.message());
     bytes = new Uint8Array(await file.arrayBuffer());
   } catch (error) {
     throw refuse(Verb.LoadPicture, file.name, error);
@@ -711,18 +714,25 @@ Object.assign(commands, {
   redo() { if (E.call('redo')) redraw(); },
 });
 
+// One command at a time; a screen reader hears while one is at work.
 let busy = false;
+function setBusy(on) {
+  busy = on;
+  if (on) document.body.setAttribute('aria-busy', 'true');
+  else document.body.removeAttribute('aria-busy');
+}
+
 async function run(name) {
   if (busy || !commands[name]) return;
   const element = document.querySelector(`[data-command="${name}"]`);
   if (element?.disabled) return;
   if (['undo', 'redo'].includes(name) && !(state() & State.Opened)) return;
-  busy = true;
+  setBusy(true);
   closeMenus();
   try {
     await guarded(commands[name]);
   } finally {
-    busy = false;
+    setBusy(false);
   }
 }
 
@@ -805,7 +815,7 @@ document.addEventListener('drop', (event) => {
     ? item.getAsFileSystemHandle().catch(() => null) : Promise.resolve(null);
   const picture = picturePattern.test(file.name);
   if (picture && !(state() & State.Opened)) return;
-  busy = true;
+  setBusy(true);
   guarded(async () => {
     if (picture) {
       await importPicture(file);
@@ -814,7 +824,7 @@ document.addEventListener('drop', (event) => {
     const handle = await handlePromise;
     if (!(await saveChangesFirst())) return;
     await openFirmware(file, handle?.kind === 'file' ? handle : null);
-  }).finally(() => { busy = false; });
+  }).finally(() => setBusy(false));
 });
 
 // ----------------------------------------------------------------- start

@@ -36,7 +36,8 @@ std::uint32_t u32(Bytes file, std::int64_t at)
 }
 std::int32_t i32(Bytes file, std::int64_t at)
 {
-    return std::bit_cast<std::int32_t>(u32(file, at));
+    // Modular since C++20; the libc++ that emscripten builds the page with has no std::bit_cast.
+    return static_cast<std::int32_t>(u32(file, at));
 }
 
 std::string str(std::int64_t n)

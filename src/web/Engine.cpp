@@ -6,19 +6,13 @@
 #include "engine/Codec.h"
 #include "engine/Document.h"
 #include "engine/Error.h"
+#include "engine/Identity.h"
 #include "engine/Image.h"
 #include "engine/Layout.h"
 #include "engine/Messages.h"
+#include "engine/Picture.h"
 #include "engine/Zoom.h"
 
-#if __has_include("engine/Identity.h")
-#include "engine/Identity.h"
-#define MIROLAN_WEB_IDENTITY 1
-#endif
-#if __has_include("engine/Picture.h")
-#include "engine/Picture.h"
-#define MIROLAN_WEB_PICTURES 1
-#endif
 
 #include <emscripten/emscripten.h>
 
@@ -40,9 +34,8 @@ struct Page
 {
     Document document;
     bool opened = false;
-    bool looksLikeFirmware = true;
+    FirmwareIdentity identity;
     std::string status = "Только для прошивки C2";
-    std::string identity;  // why the current file does not look like the firmware
     std::string message;
     std::vector<Byte> output;
     Block block{};
@@ -178,7 +171,7 @@ WEB_API int web_state()
         bits |= Nudges;
     if (p.opened)
         bits |= Opened;
-    if (p.looksLikeFirmware)
+    if (p.identity.looksLikeFirmware())
         bits |= LooksLikeFirmware;
     return bits;
 }
@@ -200,24 +193,17 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
             throw Error(Verb::Read, name, "файл стал короче, пока его читали");
         Page &p = page();
         const std::span<const Byte> bytes(block, length);
-#ifdef MIROLAN_WEB_IDENTITY
-        const Identity identity = checkIdentity(bytes, fileSize);
-        p.looksLikeFirmware = identity.looksLikeFirmware;
-        p.status = identity.looksLikeFirmware ? std::string("Только для прошивки C2") : identity.warning();
-        p.identity = identity.reason();
-#endif
+        const FirmwareIdentity identity = checkIdentity(fileSize, bytes);
         p.document.open(name, bytes);
+        p.identity = identity;
+        p.status = identity.looksLikeFirmware() ? std::string("Только для прошивки C2") : identity.statusText();
         p.opened = true;
     });
 }
 
 WEB_API int web_identity_question(const char *name)
 {
-#ifdef MIROLAN_WEB_IDENTITY
-    page().message = identityQuestion(name, page().identity);
-#else
-    page().message = name;
-#endif
+    page().message = page().identity.question(name);
     return 0;
 }
 
@@ -340,28 +326,38 @@ WEB_API void web_nudge(int dx, int dy)
     page().document.nudge(dx, dy);
 }
 
+// BMP and PBM/PGM/PPM, as the desktop reads them; PNG, which the desktop
+// reads through libpng, is refused as a format not read here.
+const PictureOptions &pictureOptions()
+{
+    static const PictureOptions options;
+    return options;
+}
+
+// What the first bytes of a picture of `size` bytes and its size tell, before
+// the page reads the whole file: a refusal, or 0 to go on.
+WEB_API int web_inspect(const Byte *head, std::uint32_t length, const char *name, double size)
+{
+    return guarded(
+        [&] { inspectPicture(std::span<const Byte>(head, length), std::int64_t(size), name, pictureOptions()); });
+}
+
+WEB_API std::uint32_t web_picture_head_bytes()
+{
+    return std::uint32_t(PictureHeadBytes);
+}
+
 WEB_API int web_import(const Byte *bytes, std::uint32_t length, const char *name)
 {
     return guarded([&] {
-#ifdef MIROLAN_WEB_PICTURES
-        page().document.importPicture([&] { return decodePicture(std::span<const Byte>(bytes, length), name); });
-#else
-        (void)bytes;
-        (void)length;
-        throw Error(Verb::LoadPicture, name, "рисунки ещё не читаются");
-#endif
+        page().document.importPicture(
+            [&] { return decodePicture(std::span<const Byte>(bytes, length), name, pictureOptions()); });
     });
 }
 
 WEB_API int web_export()
 {
-    return guarded([] {
-#ifdef MIROLAN_WEB_PICTURES
-        page().output = encodeBmp(page().document.strip());
-#else
-        throw Error("рисунки ещё не пишутся");
-#endif
-    });
+    return guarded([] { page().output = encodeStripBmp(page().document.strip()); });
 }
 
 WEB_API const Byte *web_output()

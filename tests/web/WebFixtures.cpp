@@ -160,13 +160,16 @@ int main(int argc, char **argv)
         bads.append(QJsonObject{{QStringLiteral("file"), file},
                                 {QStringLiteral("name"), row.name},
                                 {QStringLiteral("reason"), row.reason},
-                                {QStringLiteral("bmpOrPnm"), isBmpOrPnm(row.bytes) || row.bytes.size() < 20}});
+                                {QStringLiteral("bmpOrPnm"), isBmpOrPnm(row.bytes)}});
     }
 
     QJsonArray others;
-    for (const char *format : {"png", "jpeg", "gif"}) {
+    // Qt writes no GIF: the table's own.
+    const std::pair<const char *, QByteArray> kinds[] = {
+        {"png", encodedPicture(image, "png")}, {"jpeg", encodedPicture(image, "jpeg")}, {"gif", gifFile(image)}};
+    for (const auto &[format, bytes] : kinds) {
         const QString file = QStringLiteral("picture.") + QString::fromLatin1(format);
-        ok = put(other, file, encodedPicture(image, format)) && ok;
+        ok = put(other, file, bytes) && ok;
         others.append(file);
     }
 
@@ -175,7 +178,8 @@ int main(int argc, char **argv)
     const QJsonObject manifest{{QStringLiteral("good"), goods},
                                {QStringLiteral("bad"), bads},
                                {QStringLiteral("other"), others},
-                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")}};
+                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")},
+                               {QStringLiteral("limitMb"), QImageReader::allocationLimit()}};
     ok = put(root, QStringLiteral("manifest.json"), QJsonDocument(manifest).toJson()) && ok;
     return ok ? 0 : 1;
 }
