@@ -13,7 +13,6 @@
 #include "engine/Picture.h"
 #include "engine/Zoom.h"
 
-
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -42,7 +41,8 @@ struct Page
     Image zoom = Image(ZoomWidth, ZoomHeight);
     std::vector<std::uint32_t> stripRgba = std::vector<std::uint32_t>(std::size_t(StripWidth) * StripHeight);
     std::vector<std::uint32_t> zoomRgba = std::vector<std::uint32_t>(std::size_t(ZoomWidth) * ZoomHeight);
-    std::vector<std::uint8_t> scratchInput = std::vector<std::uint8_t>(std::size_t(ScratchWidth) * ScratchHeight * 4);
+    std::vector<std::uint8_t> scratchInput =
+        std::vector<std::uint8_t>(std::size_t(ScratchWidth) * ScratchHeight * 4);
     // The brush: the colour of the stroke in progress (none for the middle
     // button) and the cell it last painted.
     std::optional<Rgb> strokeColour;
@@ -55,7 +55,7 @@ Page &page()
     return thePage;
 }
 
-template<typename Command>
+template <typename Command>
 int guarded(Command command)
 {
     try {
@@ -87,7 +87,8 @@ void toRgba(const Image &image, std::vector<std::uint32_t> &out)
 bool paintCell(int x, int y)
 {
     Page &p = page();
-    if (!p.strokeColour || !p.document.strip().contains(x, y) || p.document.strip().pixel(x, y) == *p.strokeColour)
+    if (!p.strokeColour || !p.document.strip().contains(x, y)
+        || p.document.strip().pixel(x, y) == *p.strokeColour)
         return false;
     p.document.paintCell(x, y, *p.strokeColour);
     return true;
@@ -196,7 +197,8 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
         const FirmwareIdentity identity = checkIdentity(fileSize, bytes);
         p.document.open(name, bytes);
         p.identity = identity;
-        p.status = identity.looksLikeFirmware() ? std::string("Только для прошивки C2") : identity.statusText();
+        p.status = identity.looksLikeFirmware() ? std::string("Только для прошивки C2")
+                                                : identity.statusText();
         p.opened = true;
     });
 }
@@ -338,8 +340,9 @@ const PictureOptions &pictureOptions()
 // the page reads the whole file: a refusal, or 0 to go on.
 WEB_API int web_inspect(const Byte *head, std::uint32_t length, const char *name, double size)
 {
-    return guarded(
-        [&] { inspectPicture(std::span<const Byte>(head, length), std::int64_t(size), name, pictureOptions()); });
+    return guarded([&] {
+        inspectPicture(std::span<const Byte>(head, length), std::int64_t(size), name, pictureOptions());
+    });
 }
 
 WEB_API std::uint32_t web_picture_head_bytes()
@@ -402,8 +405,9 @@ WEB_API int web_check_written(const Byte *block, std::uint32_t length, const cha
         for (int y = 0; y < StripHeight; ++y) {
             for (int x = 0; x < StripWidth; ++x) {
                 if (isInk(strip.pixel(x, y)) != isInk(decoded.pixel(x, y))) {
-                    throw failed("глиф цифры " + std::to_string(x / CellWidth) + " расходится с картинкой в точке X:"
-                                 + std::to_string(x + 1) + ";Y:" + std::to_string(y + 1));
+                    throw failed("глиф цифры " + std::to_string(x / CellWidth)
+                                 + " расходится с картинкой в точке X:" + std::to_string(x + 1)
+                                 + ";Y:" + std::to_string(y + 1));
                 }
             }
         }

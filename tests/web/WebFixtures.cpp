@@ -37,8 +37,8 @@ QImage picture()
 // Netpbm's header with a comment line, as editors write one.
 QByteArray pnmHeader(const char *magic, const QImage &image, int maxValue)
 {
-    QByteArray header = QByteArray(magic) + "\n# made for the page's tests\n" + QByteArray::number(image.width())
-                        + ' ' + QByteArray::number(image.height()) + '\n';
+    QByteArray header = QByteArray(magic) + "\n# made for the page's tests\n"
+                        + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + '\n';
     if (maxValue > 0)
         header += QByteArray::number(maxValue) + '\n';
     return header;
@@ -104,7 +104,8 @@ QByteArray pnm(const QImage &image, bool colour, bool plain, int maxValue)
 
 bool isBmpOrPnm(const QByteArray &bytes)
 {
-    return bytes.startsWith("BM") || (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6');
+    return bytes.startsWith("BM")
+           || (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6');
 }
 
 bool put(const QDir &folder, const QString &name, const QByteArray &bytes)
@@ -147,7 +148,8 @@ int main(int argc, char **argv)
     addGood(QStringLiteral("raw PBM"), QStringLiteral("pbm"), pbm(image, false));
     addGood(QStringLiteral("plain PGM"), QStringLiteral("pgm"), pnm(image, false, true, 255));
     addGood(QStringLiteral("raw PGM"), QStringLiteral("pgm"), pnm(image, false, false, 255));
-    addGood(QStringLiteral("raw PGM of 16-bit samples"), QStringLiteral("pgm"), pnm(image, false, false, 65535));
+    addGood(QStringLiteral("raw PGM of 16-bit samples"), QStringLiteral("pgm"),
+            pnm(image, false, false, 65535));
     addGood(QStringLiteral("plain PPM"), QStringLiteral("ppm"), pnm(image, true, true, 255));
     addGood(QStringLiteral("raw PPM"), QStringLiteral("ppm"), pnm(image, true, false, 255));
     addGood(QStringLiteral("raw PPM with maximum 15"), QStringLiteral("ppm"), pnm(image, true, false, 15));
@@ -165,8 +167,9 @@ int main(int argc, char **argv)
 
     QJsonArray others;
     // Qt writes no GIF: the table's own.
-    const std::pair<const char *, QByteArray> kinds[] = {
-        {"png", encodedPicture(image, "png")}, {"jpeg", encodedPicture(image, "jpeg")}, {"gif", gifFile(image)}};
+    const std::pair<const char *, QByteArray> kinds[] = {{"png", encodedPicture(image, "png")},
+                                                         {"jpeg", encodedPicture(image, "jpeg")},
+                                                         {"gif", gifFile(image)}};
     for (const auto &[format, bytes] : kinds) {
         const QString file = QStringLiteral("picture.") + QString::fromLatin1(format);
         ok = put(other, file, bytes) && ok;
