@@ -2,11 +2,11 @@
 // editor's caption, size and one label of its text, the toolkit's Russian
 // translation loaded on both sides.
 //
-// As whole processes, the figure a user feels: this program starts itself
-// with a hidden first argument to set up and show the editor as the program
-// does, against startup_floor, a separate program of that minimal window that
-// shares nothing with the editor; each ends at its first paint and is timed
-// from its start until it is reaped, the two in turn.
+// As whole processes, the figure a user feels: startup_editor, the program's
+// own start linked as the program is, against startup_floor, a separate
+// program of that minimal window that shares nothing with the editor; each
+// ends at its first paint and is timed from its start until it is reaped, the
+// two in turn.
 //
 // In one process, what the program's own code costs each time it builds and
 // shows its windows: the editor's construct + show + first paint against the
@@ -25,15 +25,12 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
 using namespace mirolan::gui;
 
 namespace {
-
-const char EditorMode[] = "--startup-editor";
 
 // What the minimal window copies from the editor's.
 struct Looks
@@ -84,8 +81,7 @@ BENCHMARK(InProcessVsMinimalWindow)->Iterations(1)->Unit(benchmark::kMillisecond
 void ProcessVsMinimalProgram(benchmark::State &state)
 {
     const Looks looks = editorLooks();
-    const std::vector<std::string> editor = {QCoreApplication::applicationFilePath().toStdString(),
-                                             EditorMode};
+    const std::vector<std::string> editor = {STARTUP_EDITOR};
     const std::vector<std::string> minimal = {STARTUP_FLOOR, looks.caption.toStdString(),
                                               looks.label.toStdString(), std::to_string(looks.size.width()),
                                               std::to_string(looks.size.height())};
@@ -104,15 +100,6 @@ BENCHMARK(ProcessVsMinimalProgram)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    // A child started by ProcessVsMinimalProgram: start as the program does,
-    // paint, end.
-    if (argc == 2 && std::strcmp(argv[1], EditorMode) == 0) {
-        QApplication app(argc, argv);
-        setUpApplication(app);
-        startEditor();
-        return 0;
-    }
-
     // A session's runtime folder, which a bare display server's session does not
     // make: without one every process of Qt says so on stderr.
     const QTemporaryDir runtime;

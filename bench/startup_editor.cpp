@@ -1,0 +1,20 @@
+// The editor's start-up as bench_startup times it: the program's own main()
+// up to its first frame. Linked as the program is, to the window's library
+// alone, it sets up the application and shows the main window with its
+// About box, then ends at the first paint instead of running the event loop.
+
+#include "FirstPaint.h"
+
+#include "gui/Application.h"
+#include "gui/Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    mirolan::gui::setUpApplication(application);
+    const auto form = mirolan::gui::makeForms();
+    bench::showUntilPainted(form.get());
+    return 0;
+}
