@@ -12,10 +12,10 @@
 #include "Disk.h"
 #include "Ratio.h"
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "io/Firmware.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -53,7 +53,7 @@ int openOrFail(const QByteArray &path, int flags)
 }
 
 // Open's floor: the size, the block by one positioned read, and its decoding.
-void openFloor(const QByteArray &path, QImage &strip)
+void openFloor(const QByteArray &path, mirolan::engine::Image &strip)
 {
     const int fd = openOrFail(path, O_RDONLY);
     struct stat status{};
@@ -62,8 +62,8 @@ void openFloor(const QByteArray &path, QImage &strip)
         || ::pread(fd, block, sizeof block, FontBlockOffset) != BlockLength)
         bench::fail("read");
     ::close(fd);
-    blankStrip(strip);
-    DecodeGlyphBlock(QByteArrayView(block, BlockLength), strip);
+    mirolan::engine::blankStrip(strip);
+    mirolan::engine::decodeBlock(engineBytes(QByteArrayView(block, BlockLength)), strip);
 }
 
 // Save's floor: the same durable steps with nothing around them.
@@ -191,14 +191,15 @@ void registerSize(const bench::Folder &folder, qint64 size, bool memory)
         bench::writeFirmware(path, size);
         const QByteArray local = QFile::encodeName(path);
         const QByteArray folderName = QFile::encodeName(folder.path);
-        QImage strip = io::readFirmwareStrip(path);
-        QImage floorStrip = newStrip();
-        const QByteArray block = EncodeFontBlock(strip);
+        mirolan::engine::Image strip = io::readFirmwareStrip(path);
+        mirolan::engine::Image floorStrip = mirolan::engine::newStrip();
+        const mirolan::engine::Block encoded = mirolan::engine::encodeBlock(strip);
+        const QByteArray block(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
 
         const auto open = [&] {
             const QByteArray read = io::readFontBlock(path);
-            blankStrip(strip);
-            DecodeGlyphBlock(read, strip);
+            mirolan::engine::blankStrip(strip);
+            mirolan::engine::decodeBlock(engineBytes(read), strip);
         };
         const auto save = [&] { io::saveFirmware(path, strip, path); };
         // A gigabyte copied on a disk without clones takes most of a second.

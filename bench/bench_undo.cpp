@@ -6,8 +6,8 @@
 #include "Ratio.h"
 
 #include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
 #include "gui/Unit1.h"
+#include "support/Glyphs.h"
 #include "support/ModalAnswers.h"
 
 #include <QAction>

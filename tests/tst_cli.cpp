@@ -9,9 +9,10 @@
 
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "gui/Unit1.h"
+#include "io/Error.h"
+#include "support/Glyphs.h"
 
 #include <QAction>
 #include <QProcess>

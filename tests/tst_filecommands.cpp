@@ -1,12 +1,12 @@
 // Open, Save and Save As through the real window: its actions, its dialogs and
 // its question and error boxes, on firmware files of the real size.
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "gui/Unit1.h"
 #include "io/FileIo.h"
 #include "support/AsUser.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/IoFaults.h"
 #include "support/ModalAnswers.h"
 #include "support/WindowTest.h"

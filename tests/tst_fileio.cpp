@@ -3,11 +3,11 @@
 // before the rename, the suffix rule, and every failure leaving the files on
 // disk as they were.
 
-#include "core/Error.h"
-#include "core/FontBlock.h"
+#include "io/Error.h"
 #include "io/FileIo.h"
 #include "support/AsUser.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/IoFaults.h"
 
 #include <QDir>

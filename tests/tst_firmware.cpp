@@ -1,12 +1,12 @@
 // Opening a firmware file and saving the strip back into one: only the glyph
 // block changes, and files too short for it are refused.
 
-#include "core/Error.h"
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/IoFaults.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ void TestFirmware::readFirmware()
         const QByteArray block = io::readFontBlock(path);
         QVERIFY2(accepted, "a file too short for the glyph block was opened");
         QCOMPARE(block, image.sliced(FontBlockOffset, BlockLength));
-        QCOMPARE(io::readFirmwareStrip(path), decoded(image));
+        QCOMPARE(toQImage(io::readFirmwareStrip(path)), decoded(image));
     } catch (const Error &e) {
         QVERIFY2(!accepted, qPrintable(e.message()));
         QCOMPARE(e.message(), refusal);
@@ -148,7 +148,7 @@ void TestFirmware::saveEditedGlyph()
     QImage strip = decoded(before);
     const bool wasInk = isInk(strip.pixel(pixel));
     strip.setPixel(pixel, wasInk ? Background : Ink);
-    io::saveFirmware(path, strip, path);
+    io::saveFirmware(path, engineImage(strip), path);
 
     QByteArray expected = before;
     expected[fixtures::recordByte(glyph, byte)] =
@@ -166,7 +166,7 @@ void TestFirmware::saveToNewFile()
     QVERIFY(writeFile(source, image));
     QImage strip = newStrip();  // every glyph blank
 
-    io::saveFirmware(target, strip, source);
+    io::saveFirmware(target, engineImage(strip), source);
 
     QByteArray expected = image;
     PatchFontBlock(expected, EncodeFontBlock(strip));
@@ -194,7 +194,7 @@ void TestFirmware::saveToShortTarget()
     QVERIFY(writeFile(target, fixtures::firmwareImage(size)));
     const QImage strip = decoded(image);
 
-    io::saveFirmware(target, strip, source);
+    io::saveFirmware(target, engineImage(strip), source);
 
     const QByteArray after = readFile(target);
     QCOMPARE(after.size(), FontBlockEnd);
@@ -244,7 +244,7 @@ void TestFirmware::saveRefused()
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     try {
-        io::saveFirmware(target, decoded(fixtures::glyphFirmware(Seed)), source);
+        io::saveFirmware(target, engineImage(decoded(fixtures::glyphFirmware(Seed))), source);
         QFAIL("the save was not refused");
     } catch (const Error &e) {
         const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
@@ -288,7 +288,7 @@ void TestFirmware::patchInput()
             writeFile(targetPath, fixtures::unlikeFirmwareImage(target))); // unlike the source in every byte
     const QImage strip = newStrip();
 
-    const io::SavedBlock saved = io::writeFontBlock(sourcePath, targetPath, strip);
+    const io::SavedBlock saved = io::writeFontBlock(sourcePath, targetPath, engineImage(strip));
 
     QVERIFY(saved.before == source.sliced(FontBlockOffset, BlockLength));
     QVERIFY(saved.after == EncodeFontBlock(strip));
@@ -303,7 +303,7 @@ void TestFirmware::grownBlockReported()
     const QByteArray image = fixtures::firmwareImage(FontBlockOffset + 7);
     QVERIFY(writeFile(path, image));
 
-    const io::SavedBlock saved = io::writeFontBlock(path, path, newStrip());
+    const io::SavedBlock saved = io::writeFontBlock(path, path, engine::newStrip());
 
     QVERIFY(saved.before == image.sliced(FontBlockOffset));
     QCOMPARE(readFile(path).size(), FontBlockEnd);
@@ -335,7 +335,7 @@ void TestFirmware::checkedBeforeRename()
     io::testing::corruptCopyAt(corruptAt);
 
     try {
-        io::saveFirmware(path, decoded(fixtures::glyphFirmware(Seed + 1)), path);
+        io::saveFirmware(path, engineImage(decoded(fixtures::glyphFirmware(Seed + 1))), path);
         QFAIL("a corrupted copy replaced the firmware");
     } catch (const Error &e) {
         QCOMPARE(e.message(),

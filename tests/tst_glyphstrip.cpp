@@ -1,169 +1,81 @@
+// The Qt side of the engine's pixels: QImage views that share the engine's
+// buffers, engine images made from QImages of any format, the readout, and
+// the digits drawn in a QFont.
+
 #include "core/DigitText.h"
-#include "core/Error.h"
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
-#include "support/Fixtures.h"
+#include "core/ImageView.h"
+#include "engine/Error.h"
+#include "engine/Image.h"
 
 #include <QtTest>
 
-#include <functional>
-
 using namespace mirolan;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr QRgb White = qRgb(255, 255, 255);
-constexpr QRgb Black = qRgb(0, 0, 0);
-constexpr QRgb Grey = qRgb(200, 200, 200);
-
-// What the grid puts at zoom pixel (x, y), or 0 where the strip shows through.
-QRgb gridAt(int x, int y)
-{
-    if (x % 4 == 3)
-        return (x + 1) % 72 == 0 && x != 719 ? Black : Grey;
-    if (y % 4 == 3)
-        return Grey;
-    return 0;
-}
-
-// A use of an image by a core function that addresses its pixels directly.
-using ImageUse = std::function<void(QImage &)>;
-
-void zoomInto(QImage &strip)
-{
-    QImage zoom;
-    drawZoom(strip, true, zoom);
-}
-
-void copyWindowFrom(QImage &scratch)
-{
-    QImage strip = newStrip();
-    copyWindow(scratch, 0, 0, strip);
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(ImageUse)
 
 class TestGlyphStrip : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void zoomWithoutGrid();
-    void zoomWithGrid();
-    void zoomGridLines();
-    void blankScratch_data();
-    void blankScratch();
-    void copyWindow_data();
-    void copyWindow();
+    void viewsShareThePixels();
+    void engineImageOfAnyFormat_data();
+    void engineImageOfAnyFormat();
     void readout_data();
     void readout();
     void renderDigitsIsTwoColour();
-    void refusesWrongImage_data();
-    void refusesWrongImage();
+    void renderDigitsRefusesAnotherFormat();
 };
 
-void TestGlyphStrip::zoomWithoutGrid()
+void TestGlyphStrip::viewsShareThePixels()
 {
-    QImage strip = newStrip();
-    strip.setPixel(0, 0, Black);
-    strip.setPixel(179, 31, qRgb(12, 34, 56));
-    QImage zoom;
-    drawZoom(strip, false, zoom);
-    QCOMPARE(zoom.size(), QSize(720, 128));
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 720; ++x)
-            QCOMPARE(zoom.pixel(x, y), strip.pixel(x / 4, y / 4));
+    engine::Image image(7, 3);
+    QImage writable = imageView(image);
+    QCOMPARE(writable.format(), QImage::Format_RGB32);
+    QCOMPARE(writable.size(), QSize(7, 3));
+    QCOMPARE(writable.constBits(), reinterpret_cast<const uchar *>(image.data()));
+
+    // Painting on the writable view paints the engine image, and what the
+    // engine changes shows in a view without a copy.
+    writable.setPixel(6, 2, qRgb(1, 2, 3));
+    QCOMPARE(image.pixel(6, 2), qRgb(1, 2, 3));
+    image.setPixel(0, 0, engine::Ink);
+    const QImage shown = imageView(std::as_const(image));
+    QCOMPARE(shown.constBits(), reinterpret_cast<const uchar *>(image.data()));
+    QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0));
+
+    // A moment's pixels are kept only by a copy.
+    const QImage kept = shown.copy();
+    image.setPixel(0, 0, engine::Background);
+    QCOMPARE(kept.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 255, 255));
+
+    QVERIFY(imageView(engine::Image()).isNull());
 }
 
-void TestGlyphStrip::zoomWithGrid()
+void TestGlyphStrip::engineImageOfAnyFormat_data()
 {
-    QImage strip = newStrip();
-    strip.setPixel(0, 0, Black);
-    QImage zoom;
-    drawZoom(strip, true, zoom);
-    // A black 3 x 3 square, grey in the block's last row and column.
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            QCOMPARE(zoom.pixel(x, y), (x == 3 || y == 3) ? Grey : Black);
-    // The next redraw without the grid starts again from the strip.
-    drawZoom(strip, false, zoom);
-    QCOMPARE(zoom.pixel(3, 3), Black);
-    QCOMPARE(zoom.pixel(71, 0), White);
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("RGB32") << QImage::Format_RGB32;
+    QTest::newRow("ARGB32") << QImage::Format_ARGB32;
+    QTest::newRow("RGB888") << QImage::Format_RGB888;
+    QTest::newRow("indexed") << QImage::Format_Indexed8;
 }
 
-void TestGlyphStrip::zoomGridLines()
+void TestGlyphStrip::engineImageOfAnyFormat()
 {
-    QImage zoom;
-    drawZoom(newStrip(), true, zoom);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 720; ++x) {
-            const QRgb grid = gridAt(x, y);
-            QCOMPARE(zoom.pixel(x, y), grid ? grid : White);
-        }
-    for (int x : {71, 143, 215, 287, 359, 431, 503, 575, 647})
-        QCOMPARE(zoom.pixel(x, 127), Black);
-    QCOMPARE(zoom.pixel(719, 127), Grey);
-}
-
-void TestGlyphStrip::blankScratch_data()
-{
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("at start 640 x 64") << QSize(640, 64);
-    QTest::newRow("narrow imported picture") << QSize(100, 80);
-    QTest::newRow("low imported picture") << QSize(700, 20);
-}
-
-void TestGlyphStrip::blankScratch()
-{
-    QFETCH(QSize, size);
-    QImage scratch(size, PixelFormat);
-    scratch.fill(qRgb(9, 9, 9));
-    mirolan::blankScratch(scratch);
-    QCOMPARE(scratch.size(), size);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            QCOMPARE(scratch.pixel(x, y), (x < 460 && y < 64) ? White : qRgb(9, 9, 9));
-
-    QImage strip = newStrip();
-    strip.fill(qRgb(1, 1, 1));
-    blankStrip(strip);
-    QCOMPARE(strip, newStrip());
-}
-
-void TestGlyphStrip::copyWindow_data()
-{
-    QTest::addColumn<QSize>("scratchSize");
-    QTest::addColumn<QPoint>("offset");
-    QTest::newRow("origin") << QSize(640, 64) << QPoint(0, 0);
-    QTest::newRow("inside") << QSize(640, 64) << QPoint(7, 3);
-    QTest::newRow("negative x") << QSize(640, 64) << QPoint(-5, 0);
-    QTest::newRow("negative y") << QSize(640, 64) << QPoint(0, -2);
-    QTest::newRow("past the right edge") << QSize(640, 64) << QPoint(600, 40);
-    QTest::newRow("smaller picture") << QSize(50, 10) << QPoint(0, 0);
-    QTest::newRow("entirely outside") << QSize(640, 64) << QPoint(-500, 0);
-}
-
-void TestGlyphStrip::copyWindow()
-{
-    QFETCH(QSize, scratchSize);
-    QFETCH(QPoint, offset);
-    QImage scratch(scratchSize, PixelFormat);
-    for (int y = 0; y < scratch.height(); ++y)
-        for (int x = 0; x < scratch.width(); ++x)
-            scratch.setPixel(x, y, qRgb(x & 0xff, y, (x >> 8) + 1));
-    QImage strip = newStrip();
-    strip.fill(qRgb(1, 2, 3));
-    mirolan::copyWindow(scratch, offset.x(), offset.y(), strip);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 180; ++x) {
-            const QPoint source = offset + QPoint(x, y);
-            const QRgb expected = scratch.rect().contains(source) ? scratch.pixel(source) : White;
-            QCOMPARE(strip.pixel(x, y), expected);
-        }
+    QFETCH(QImage::Format, format);
+    QImage rgb(5, 4, QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            rgb.setPixel(x, y, qRgb(x * 50, y * 60, (x + y) % 2 ? 255 : 0));
+    const QImage image = rgb.convertToFormat(format);
+    const engine::Image converted = engineImage(image);
+    QCOMPARE(converted.width(), 5);
+    QCOMPARE(converted.height(), 4);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            QCOMPARE(converted.pixel(x, y), image.pixel(x, y) | 0xff000000u);
 }
 
 void TestGlyphStrip::readout_data()
@@ -188,78 +100,37 @@ void TestGlyphStrip::readout()
 
 void TestGlyphStrip::renderDigitsIsTwoColour()
 {
-    QImage scratch = newScratch();
     QFont font(u"DejaVu Sans"_s);
     font.setPixelSize(28);
+    // On a QImage, and on an engine image through its view: the same pixels.
+    QImage scratch = newScratch();
     renderDigits(scratch, font, Qt::black);
+    engine::Image onEngine = engine::newScratch();
+    renderDigits(onEngine, font, Qt::black);
+    QCOMPARE(imageView(std::as_const(onEngine)), scratch);
     int ink = 0;
     for (int y = 0; y < scratch.height(); ++y)
         for (int x = 0; x < scratch.width(); ++x) {
             const QRgb p = scratch.pixel(x, y);
-            QVERIFY2(p == Black || p == White, "an edge was smoothed");
-            ink += p == Black;
+            QVERIFY2(p == Ink || p == Background, "an edge was smoothed");
+            ink += p == Ink;
         }
     QVERIFY(ink > 100);
 }
 
-// Every core function that reads or writes pixels through scan lines refuses
-// an image of another size or format with an Error, in the release build too,
-// where asserts are compiled out: it would otherwise run past the image's end.
-void TestGlyphStrip::refusesWrongImage_data()
+// Drawing addresses the pixels as RGB32: another format is refused, in the
+// release build too, before a pixel is touched.
+void TestGlyphStrip::renderDigitsRefusesAnotherFormat()
 {
-    QTest::addColumn<ImageUse>("use");
-    QTest::addColumn<QImage>("image");
-
-    const QList<std::pair<const char *, QImage>> notStrips = {
-        {"a column narrower", QImage(StripWidth - 1, StripHeight, PixelFormat)},
-        {"a row lower", QImage(StripWidth, StripHeight - 1, PixelFormat)},
-        {"a column wider", QImage(StripWidth + 1, StripHeight, PixelFormat)},
-        {"three bytes a pixel", QImage(StripWidth, StripHeight, QImage::Format_RGB888)},
-        {"null", QImage()},
-    };
-    const QByteArray firmware = fixtures::firmwareImage(FontBlockEnd);
-    const QImage scratch = newScratch();
-    const QList<std::pair<const char *, ImageUse>> stripUses = {
-        {"decode", [firmware](QImage &strip) { DecodeFontBlock(firmware, strip); }},
-        {"encode", [](QImage &strip) { EncodeFontBlock(strip); }},
-        {"glyph 10's code", [](QImage &strip) { CreateCode(strip, GlyphCount); }},
-        {"zoom", zoomInto},
-        {"copy the window", [scratch](QImage &strip) { mirolan::copyWindow(scratch, 0, 0, strip); }},
-        {"blank", [](QImage &strip) { blankStrip(strip); }},
-    };
-    for (const auto &[use, call] : stripUses)
-        for (const auto &[what, image] : notStrips)
-            QTest::addRow("%s: strip %s", use, what) << call << image;
-
-    const QList<std::pair<const char *, QImage>> notScratches = {
-        {"three bytes a pixel", QImage(ScratchWidth, ScratchHeight, QImage::Format_RGB888)},
-        {"one byte a pixel", QImage(ScratchWidth, ScratchHeight, QImage::Format_Grayscale8)},
-        {"null", QImage()},
-    };
-    const QList<std::pair<const char *, ImageUse>> scratchUses = {
-        {"copy the window", copyWindowFrom},
-        {"blank", [](QImage &image) { mirolan::blankScratch(image); }},
-        {"draw the digits", [](QImage &image) { renderDigits(image, QFont(), Qt::black); }},
-    };
-    for (const auto &[use, call] : scratchUses)
-        for (const auto &[what, image] : notScratches)
-            QTest::addRow("%s: scratch image %s", use, what) << call << image;
-}
-
-void TestGlyphStrip::refusesWrongImage()
-{
-    QFETCH(ImageUse, use);
-    QFETCH(QImage, image);
-    image.fill(qRgb(1, 2, 3));
-    const QImage before = image.copy();
-    try {
-        use(image);
-        QFAIL("the image was taken");
-    } catch (const Error &e) {
-        QVERIFY2(e.message().contains(u"%1 × %2"_s.arg(image.width()).arg(image.height())),
-                 qPrintable(e.message()));
+    for (const QImage::Format format :
+         {QImage::Format_RGB888, QImage::Format_Grayscale8, QImage::Format_Invalid}) {
+        QImage image = format == QImage::Format_Invalid ? QImage()
+                                                        : QImage(ScratchWidth, ScratchHeight, format);
+        image.fill(qRgb(1, 2, 3));
+        const QImage before = image.copy();
+        QVERIFY_THROWS_EXCEPTION(engine::Error, renderDigits(image, QFont(), Qt::black));
+        QCOMPARE(image, before);
     }
-    QCOMPARE(image, before);
 }
 
 QTEST_MAIN(TestGlyphStrip)

@@ -1,5 +1,5 @@
-#include "core/Error.h"
 #include "core/GlyphStrip.h"
+#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 #include "support/BadPictures.h"

@@ -4,11 +4,11 @@
 // user, messages under the C locale, saves killed at random moments.
 
 #include "cli/Cli.h"
-#include "core/FontBlock.h"
 #include "io/FileIo.h"
 #include "io/Platform.h"
 #include "support/AsUser.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/IoFaults.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 // nudges, and BMP import and export through the window's dialogs.
 
 #include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
 #include "gui/FontDialog.h"
 #include "gui/Unit1.h"
 #include "support/BadPictures.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/ModalAnswers.h"
 #include "support/WindowTest.h"
 

@@ -2,13 +2,13 @@
 // with its menus and toolbar twins, the two enabling states, the cursor readout,
 // the scroll bar, Help, and the one error path every command runs through.
 
-#include "core/ZoomView.h"
 #include "gui/Application.h"
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/ModalAnswers.h"
 
 #include <QtTest>

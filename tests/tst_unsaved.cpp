@@ -3,10 +3,10 @@
 // dropped on the window; a file opened once the event loop runs, as the
 // command line asks.
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "gui/Unit1.h"
 #include "support/Fixtures.h"
+#include "support/Glyphs.h"
 #include "support/ModalAnswers.h"
 #include "support/WindowTest.h"
 

@@ -2,10 +2,12 @@
 
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
-#include "core/Error.h"
-#include "core/FontBlock.h"
-#include "core/GlyphStrip.h"
+#include "core/ImageView.h"
+#include "engine/Error.h"
+#include "engine/Image.h"
 #include "engine/Messages.h"
+#include "engine/ShowText.h"
+#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "io/Picture.h"
@@ -84,32 +86,24 @@ QString native(const QString &path)
 
 // The picture's top-left 180 x 32, as the editor's import takes it; where the
 // picture is smaller the strip stays background.
-QImage pictureStrip(const QString &picture)
+engine::Image pictureStrip(const QString &picture)
 {
-    QImage strip = newStrip();
-    copyWindow(io::loadPicture(picture), 0, 0, strip);
+    engine::Image strip = engine::newStrip();
+    engine::copyWindow(engineImage(io::loadPicture(picture)), 0, 0, strip);
     return strip;
 }
 
 void show(const QStringList &files, const QString &)
 {
-    const QImage strip = io::readFirmwareStrip(files[0]);
-    QByteArray art;
-    art.reserve(StripHeight * (StripWidth + 1));
-    for (int y = 0; y < StripHeight; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(strip.constScanLine(y));
-        for (int x = 0; x < StripWidth; ++x)
-            art.append(isInk(line[x]) ? '#' : '.');
-        art.append('\n');
-    }
-    std::fwrite(art.constData(), 1, std::size_t(art.size()), stdout);
+    const std::string art = engine::showText(io::readFirmwareStrip(files[0]));
+    std::fwrite(art.data(), 1, art.size(), stdout);
 }
 
 void exportStrip(const QStringList &files, const QString &)
 {
-    const QImage strip = io::readFirmwareStrip(files[0]);
+    const engine::Image strip = io::readFirmwareStrip(files[0]);
     const QString picture = io::withSuffix(files[1], u"bmp");
-    io::saveStripBmp(picture, strip);
+    io::saveStripBmp(picture, imageView(strip));
     print(stdout, u"Записан файл %1\n"_s.arg(native(picture)));
 }
 
@@ -126,7 +120,7 @@ void import(const QStringList &files, const QString &output)
     const QString &firmware = files[0];
     // The firmware is refused before the picture is read.
     io::readFontBlock(firmware);
-    const QImage strip = pictureStrip(files[1]);
+    const engine::Image strip = pictureStrip(files[1]);
 
     // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const QString target = output.isEmpty() ? firmware : output;
@@ -323,6 +317,9 @@ int run(const QStringList &arguments, const QList<QByteArray> &rawArguments)
     } catch (const Error &error) {
         // One line: the names in it have their control characters escaped.
         print(gErrors, u"%1: %2\n"_s.arg(ProgramName, error.message()));
+        return ExitFailure;
+    } catch (const engine::Error &error) {
+        print(gErrors, u"%1: %2\n"_s.arg(ProgramName, QString::fromStdString(error.message())));
         return ExitFailure;
     } catch (const std::exception &error) {
         print(gErrors,

@@ -1,13 +1,18 @@
 #include "cli/PatchCheck.h"
 
-#include "core/Error.h"
-#include "core/FontBlock.h"
+#include "engine/Layout.h"
+#include "io/Error.h"
 
 #include <algorithm>
 
 namespace mirolan::cli {
 
 namespace {
+
+constexpr qsizetype BlockLength = engine::BlockLength;
+constexpr qsizetype GlyphStride = engine::GlyphStride;
+constexpr qsizetype GlyphBytes = engine::GlyphBytes;
+using engine::GlyphCount;
 
 // The bitmap bytes of glyph k in a block, as far as the block reaches.
 QByteArrayView glyphBitmap(QByteArrayView block, int k)

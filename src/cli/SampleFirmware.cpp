@@ -1,11 +1,17 @@
 #include "cli/SampleFirmware.h"
 
-#include "core/FontBlock.h"
-#include "core/GlyphStrip.h"
+#include "engine/Codec.h"
+#include "engine/Layout.h"
+
+#include <algorithm>
 
 #include <string_view>
 
 namespace mirolan::cli {
+
+using engine::CellWidth;
+using engine::GlyphCount;
+using engine::StripHeight;
 
 namespace {
 
@@ -51,9 +57,9 @@ static_assert(MarginX >= 0 && MarginY >= 0);
 
 } // namespace
 
-QImage sampleStrip()
+engine::Image sampleStrip()
 {
-    QImage strip = newStrip();
+    engine::Image strip = engine::newStrip();
     for (int r = 0; r < ArtHeight; ++r) {
         for (int k = 0; k < GlyphCount; ++k) {
             for (int c = 0; c < ArtWidth; ++c) {
@@ -63,7 +69,7 @@ QImage sampleStrip()
                 const int y = MarginY + r * ArtScale;
                 for (int dy = 0; dy < ArtScale; ++dy)
                     for (int dx = 0; dx < ArtScale; ++dx)
-                        strip.setPixel(x + dx, y + dy, Ink);
+                        strip.setPixel(x + dx, y + dy, engine::Ink);
             }
         }
     }
@@ -72,11 +78,13 @@ QImage sampleStrip()
 
 QByteArray sampleFirmware()
 {
+    static_assert(SampleSize > engine::FontBlockEnd);
     QByteArray image(SampleSize, SampleFiller);
-    PatchFontBlock(image, EncodeFontBlock(sampleStrip()));
+    const engine::Block block = engine::encodeBlock(sampleStrip());
+    std::copy(block.begin(), block.end(), image.begin() + engine::FontBlockOffset);
     // The block leaves out the last record's width byte, which a real font
     // table has all the same.
-    image[FontBlockEnd] = char(WidthByte);
+    image[qsizetype(engine::FontBlockEnd)] = char(engine::WidthByte);
     return image;
 }
 

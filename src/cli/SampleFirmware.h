@@ -3,8 +3,9 @@
 // A synthetic firmware image, so that anyone can try the editor and the tool
 // without a device.
 
+#include "engine/Image.h"
+
 #include <QByteArray>
-#include <QImage>
 
 namespace mirolan::cli {
 
@@ -13,7 +14,7 @@ inline constexpr char SampleFiller = char(0xff);            // as erased flash r
 
 // The ten sample digits, drawn from a small font built into the program: the
 // sample comes out the same on every machine, whatever fonts are installed.
-QImage sampleStrip();
+engine::Image sampleStrip();
 
 // SampleSize bytes of filler holding the sample digits as ten complete glyph
 // records, width bytes 0x12 included, at the block's offset.

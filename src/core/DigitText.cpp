@@ -1,8 +1,8 @@
 #include "core/DigitText.h"
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
 #include "core/ImageView.h"
+#include "engine/Layout.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,9 +16,9 @@ namespace {
 
 void renderInCells(QPainter &painter, const QFontMetrics &metrics)
 {
-    QRect ink[GlyphCount];
+    QRect ink[engine::GlyphCount];
     int top = INT_MAX, bottom = INT_MIN;
-    for (int k = 0; k < GlyphCount; ++k) {
+    for (int k = 0; k < engine::GlyphCount; ++k) {
         ink[k] = metrics.tightBoundingRect(QString(QChar(DigitsText[k])));
         top = std::min(top, ink[k].top());
         bottom = std::max(bottom, ink[k].bottom());
@@ -26,7 +26,7 @@ void renderInCells(QPainter &painter, const QFontMetrics &metrics)
     // One baseline for all ten: their ink, from the highest top to the lowest
     // bottom, centred between the strip's top and bottom rows.
     const int baseline = (StripHeight - (bottom - top + 1)) / 2 - top;
-    for (int k = 0; k < GlyphCount; ++k) {
+    for (int k = 0; k < engine::GlyphCount; ++k) {
         const QRect cell(k * CellWidth, 0, CellWidth, StripHeight);
         painter.setClipRect(cell);
         painter.fillRect(cell, painter.background());

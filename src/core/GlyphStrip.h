@@ -1,7 +1,7 @@
 #pragma once
 
-// The strip and the scratch image as QImages, for the parts of the program
-// that still hold them so; the rules are the engine's.
+// The layout, colours and pixel format of the strip and the scratch image on
+// the Qt side, under the names it uses; the rules are the engine's.
 
 #include "engine/Image.h"
 #include "engine/Layout.h"
@@ -31,28 +31,14 @@ inline constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
 using engine::isInk;
 
+// Blank images in PixelFormat, for the QImages the tests and the dialogs hold.
 QImage newStrip();    // 180 x 32, all background
 QImage newScratch();  // 640 x 64, all background
 
-// The contracts of the functions below, checked in every build: they address
-// pixels through scan lines, so an image of another size or format would be
-// read or written past its end. A wrong image is a programming error; it is
-// refused with an Error before any pixel is touched.
-//   requireStrip:   180 x 32 in PixelFormat;
-//   requireFormat:  PixelFormat, any size (the scratch image).
-void requireStrip(const QImage &strip);
+// The contract of the functions that paint on a QImage: PixelFormat, any
+// size. Another format is a programming error, refused with an engine Error
+// before any pixel is touched.
 void requireFormat(const QImage &image);
-
-// Clear's blanking: the whole strip, and of the scratch image columns
-// 0..459 of rows 0..63, as far as the image reaches. Both images must meet
-// their contracts above.
-void blankStrip(QImage &strip);
-void blankScratch(QImage &scratch);
-
-// Replaces every strip pixel with the scratch pixel at (sx + x, sy + y); where
-// that lies outside the scratch image the pixel becomes background. The strip
-// must be a strip, the scratch image of any size in PixelFormat.
-void copyWindow(const QImage &scratch, int sx, int sy, QImage &strip);
 
 // Zoom factor of the magnified view, and the strip pixel under a zoom point.
 inline constexpr int ZoomFactor = engine::ZoomFactor;

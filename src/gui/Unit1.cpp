@@ -1,6 +1,5 @@
 #include "gui/Unit1.h"
 
-#include "core/Error.h"
 #include "core/GlyphStrip.h"
 #include "core/ImageView.h"
 #include "engine/Error.h"
@@ -12,6 +11,7 @@
 #include "gui/Pictures.h"
 #include "gui/Placement.h"
 #include "gui/Unit3.h"
+#include "io/Error.h"
 
 #include <QAction>
 #include <QApplication>

@@ -153,7 +153,7 @@ void TForm1::SaveFile(const QString &name)
     // holds the glyphs all the same: the window says so, then warns.
     std::optional<QString> warning;
     try {
-        io::saveFirmware(name, mStripView, currentFile());
+        io::saveFirmware(name, mDocument.strip(), currentFile());
     } catch (const io::WrittenUnconfirmed &unconfirmed) {
         warning = unconfirmed.message();
     }

@@ -6,7 +6,7 @@
 // any system allows (CopyPortable.cpp). Both keep what they can of the
 // replaced file's identity and remove the copy on any failure.
 
-#include "core/Error.h"
+#include "io/Error.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -4,7 +4,7 @@
 // written so that they are replaced whole or not at all. Every failure is a
 // mirolan::Error naming the file and the reason.
 
-#include "core/Error.h"
+#include "io/Error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

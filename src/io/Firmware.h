@@ -3,8 +3,9 @@
 // A firmware file as the editor and the command-line tool use it: its glyph
 // block read by position, and the strip's glyphs saved into a patched copy.
 
+#include "engine/Image.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 namespace mirolan::io {
@@ -16,7 +17,7 @@ namespace mirolan::io {
 QByteArray readFontBlock(const QString &path);
 
 // The strip of the firmware's ten glyphs.
-QImage readFirmwareStrip(const QString &path);
+engine::Image readFirmwareStrip(const QString &path);
 
 // What a save put in place of what.
 struct SavedBlock
@@ -32,10 +33,10 @@ struct SavedBlock
 // one that ends before the block is refused («Не удалось записать файл
 // <target>: файл слишком короткий ...»). Another `from` must hold the block
 // («Не удалось открыть файл <from>: ...»). Nothing is written on any failure.
-SavedBlock writeFontBlock(const QString &from, const QString &target, const QImage &strip);
+SavedBlock writeFontBlock(const QString &from, const QString &target, const engine::Image &strip);
 
 // The editor's save: an existing `target` is patched as it is, a new one is a
 // copy of the firmware `source` that was opened.
-void saveFirmware(const QString &target, const QImage &strip, const QString &source);
+void saveFirmware(const QString &target, const engine::Image &strip, const QString &source);
 
 } // namespace mirolan::io

@@ -1,7 +1,7 @@
 #include "io/Picture.h"
 
-#include "core/Error.h"
 #include "core/GlyphStrip.h"
+#include "io/Error.h"
 #include "engine/Error.h"
 #include "engine/Image.h"
 #include "engine/Picture.h"

@@ -3,7 +3,7 @@
 // What every file of the io library shares, and none of them calls back into:
 // the failures' messages, reading by position, and a saved copy's check.
 
-#include "core/Error.h"
+#include "io/Error.h"
 
 #include <QByteArrayView>
 #include <QFileDevice>

@@ -189,6 +189,19 @@ TEST_CASE("encoding is the record layout: bitmaps, and width bytes between them"
             CHECK(block[k * GlyphStride + GlyphBytes] == WidthByte);
     }
 
+    // The fixture's width bytes are not 0x12: the patched image differs from
+    // it there and nowhere else.
+    std::vector<Byte> patched = image;
+    patchBlock(patched, block);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        if (image[i] == patched[i])
+            continue;
+        ++changed;
+        CHECK((i - std::size_t(FontBlockOffset)) % GlyphStride == GlyphBytes);
+    }
+    CHECK(changed > 0);
+
     // Through the digit text, on a strip of ink and colours near it.
     const Image mixed = fixtures::randomStrip(3);
     for (int n = 1; n <= GlyphCount; ++n) {

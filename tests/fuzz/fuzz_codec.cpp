@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "support/Glyphs.h"
 
 #include <QByteArray>
 #include <QImage>

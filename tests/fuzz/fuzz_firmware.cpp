@@ -4,10 +4,10 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "core/Error.h"
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "io/Error.h"
 #include "io/Firmware.h"
+#include "support/Glyphs.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ::close(fd);
 
     try {
-        const QImage strip = io::readFirmwareStrip(gPath);
+        const QImage strip = toQImage(io::readFirmwareStrip(gPath));
         if (length < FontBlockEnd)
             fuzz::fail("a firmware too short for the block was read");
         QImage expected = newStrip();

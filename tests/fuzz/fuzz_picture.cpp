@@ -3,8 +3,8 @@
 
 #include "fuzz/FuzzSupport.h"
 
-#include "core/Error.h"
 #include "core/GlyphStrip.h"
+#include "io/Error.h"
 #include "io/Picture.h"
 
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "support/BmpFiles.h"
 #include "support/Fixtures.h"
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "support/Glyphs.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // Firmware images of the real size with known bytes, pictures, and the files
 // the tests make of them.
 
-#include "core/FontBlock.h"
 #include "core/GlyphStrip.h"
+#include "support/Glyphs.h"
 
 #include <QByteArray>
 #include <QDir>

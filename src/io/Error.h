@@ -1,18 +1,24 @@
 #pragma once
 
+#include "engine/Error.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
 
 namespace mirolan {
 
-// The one failure type of the program: a message a user can read, in Russian,
-// naming the file and the reason where there is one. Commands stop where it is
-// thrown; the window's guard shows it.
+// The engine's failure type as the Qt front ends make and show it: a message a
+// user can read, in Russian, naming the file and the reason where there is
+// one. Commands stop where it is thrown; the window's guard shows it. Made of
+// implicitly shared Qt strings, it is copied without throwing.
 class Error : public std::exception
 {
 public:
     explicit Error(QString message);
+    // The engine's refusal, its words kept.
+    explicit Error(const engine::Error &error);
 
     const QString &message() const noexcept { return mMessage; }
     const char *what() const noexcept override { return mUtf8.constData(); }

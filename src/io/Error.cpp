@@ -1,4 +1,4 @@
-#include "core/Error.h"
+#include "io/Error.h"
 
 #include "engine/Messages.h"
 
@@ -7,6 +7,8 @@
 namespace mirolan {
 
 Error::Error(QString message) : mMessage(std::move(message)), mUtf8(mMessage.toUtf8()) {}
+
+Error::Error(const engine::Error &error) : Error(QString::fromStdString(error.message())) {}
 
 Error Error::aboutFile(const QString &action, const QString &path, const QString &reason)
 {
