@@ -113,12 +113,12 @@ void TestPicture::exportThenImport()
 {
     const QString path = mDir->filePath(QStringLiteral("glyphs.bmp"));
     const QImage strip = editedStrip();
-    io::saveStripBmp(path, strip);
+    io::saveStripBmp(path, engineImage(strip));
 
     const QByteArray bytes = readFile(path);
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     QCOMPARE(bmpBitCount(bytes), 24);
-    const QImage back = io::loadPicture(path);
+    const QImage back = toQImage(io::loadPicture(path));
     QCOMPARE(back.format(), PixelFormat);
     QCOMPARE(back, strip);
 }
@@ -127,8 +127,8 @@ void TestPicture::exportReplacesFile()
 {
     const QString path = mDir->filePath(QStringLiteral("old.bmp"));
     QVERIFY(writeFile(path, QByteArray(100000, 'x')));
-    io::saveStripBmp(path, editedStrip());
-    QCOMPARE(io::loadPicture(path), editedStrip());
+    io::saveStripBmp(path, engineImage(editedStrip()));
+    QCOMPARE(toQImage(io::loadPicture(path)), editedStrip());
     QCOMPARE(QFileInfo(path).size(), 54 + 180 * 3 * 32);
 }
 
@@ -154,7 +154,7 @@ void TestPicture::failedExportKeepsOldFile()
     }
 
     try {
-        io::saveStripBmp(path, editedStrip());
+        io::saveStripBmp(path, engineImage(editedStrip()));
         QFAIL("the export did not fail");
     } catch (const Error &error) {
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
@@ -206,7 +206,7 @@ void TestPicture::kinds()
 
     QImage loaded;
     try {
-        loaded = io::loadPicture(path);
+        loaded = toQImage(io::loadPicture(path));
     } catch (const Error &error) {
         QFAIL(qPrintable(error.message()));
     }
@@ -260,7 +260,7 @@ void TestPicture::otherFormats()
     const QString path = mDir->filePath(QStringLiteral("picture.bmp"));
     QVERIFY(writeFile(path, bytes));
     try {
-        const QImage loaded = io::loadPicture(path);
+        const QImage loaded = toQImage(io::loadPicture(path));
         QCOMPARE(loaded.format(), PixelFormat);
         QCOMPARE(loaded, expected);
     } catch (const Error &error) {
@@ -307,7 +307,7 @@ void TestPicture::rleGapsAreBackground()
     QFETCH(QByteArray, bmp);
     QFETCH(QImage, expected);
     try {
-        QCOMPARE(io::decodePicture(bmp, QStringLiteral("gaps.bmp")), expected);
+        QCOMPARE(toQImage(io::decodePicture(bmp, QStringLiteral("gaps.bmp"))), expected);
     } catch (const Error &error) {
         QFAIL(qPrintable(error.message()));
     }
@@ -343,7 +343,7 @@ void TestPicture::refused()
     const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
     QVERIFY(fixtures::writeBadPicture(path, bad));
     try {
-        const QImage accepted = io::loadPicture(path);
+        const QImage accepted = toQImage(io::loadPicture(path));
         QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2")
                              .arg(accepted.width())
                              .arg(accepted.height())));
@@ -376,7 +376,7 @@ void TestPicture::everyCutRefused_data()
 void TestPicture::everyCutRefused()
 {
     QFETCH(QByteArray, whole);
-    QVERIFY(!io::decodePicture(whole, QStringLiteral("whole")).isNull());
+    QVERIFY(!io::decodePicture(whole, QStringLiteral("whole")).isEmpty());
     for (qsizetype length = 0; length < whole.size(); ++length) {
         try {
             io::decodePicture(whole.first(length), QStringLiteral("cut"));

@@ -2,7 +2,6 @@
 
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
-#include "core/ImageView.h"
 #include "engine/Error.h"
 #include "engine/Image.h"
 #include "engine/Messages.h"
@@ -89,7 +88,7 @@ QString native(const QString &path)
 engine::Image pictureStrip(const QString &picture)
 {
     engine::Image strip = engine::newStrip();
-    engine::copyWindow(engineImage(io::loadPicture(picture)), 0, 0, strip);
+    engine::copyWindow(io::loadPicture(picture), 0, 0, strip);
     return strip;
 }
 
@@ -103,7 +102,7 @@ void exportStrip(const QStringList &files, const QString &)
 {
     const engine::Image strip = io::readFirmwareStrip(files[0]);
     const QString picture = io::withSuffix(files[1], u"bmp");
-    io::saveStripBmp(picture, imageView(strip));
+    io::saveStripBmp(picture, strip);
     print(stdout, u"Записан файл %1\n"_s.arg(native(picture)));
 }
 

@@ -1,6 +1,7 @@
 #include "gui/FileChooser.h"
 
-#include "core/Error.h"
+#include "core/ImageView.h"
+#include "io/Error.h"
 #include "io/Picture.h"
 
 #include <QApplication>
@@ -181,7 +182,7 @@ void addPreview(QFileDialog *dialog)
             return;
         QImage image;
         try {
-            image = io::loadPicture(path);
+            image = imageView(io::loadPicture(path)).copy();
         } catch (const Error &error) {
             preview->setText(u"Нет изображения"_s);
             preview->setToolTip(error.message());

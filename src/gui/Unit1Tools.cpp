@@ -107,7 +107,7 @@ void TForm1::importPicture(const QString &name)
     // A picture that cannot be loaded throws before the strip changes. The
     // nudge offsets are kept for a later font but not used here: the
     // picture's top-left corner goes to the strip's.
-    mDocument.importPicture([&] { return engineImage(io::loadPicture(name)); });
+    mDocument.importPicture([&] { return io::loadPicture(name); });
 }
 
 void TForm1::exp2Click()
@@ -115,7 +115,7 @@ void TForm1::exp2Click()
     const QString name = SDBMP.choose();
     if (name.isEmpty())
         return;
-    io::saveStripBmp(io::withSuffix(name, u"bmp"), mStripView);
+    io::saveStripBmp(io::withSuffix(name, u"bmp"), mDocument.strip());
 }
 
 } // namespace mirolan::gui

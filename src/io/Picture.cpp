@@ -1,18 +1,18 @@
 #include "io/Picture.h"
 
-#include "core/GlyphStrip.h"
-#include "io/Error.h"
 #include "engine/Error.h"
 #include "engine/Image.h"
 #include "engine/Picture.h"
+#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Png.h"
 
 #include <QDir>
-#include <QImageReader>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -30,12 +30,20 @@ std::string nameOf(const QString &path)
     return QDir::toNativeSeparators(path).toStdString();
 }
 
-// The limit is Qt's, read as the program runs: it differs between Qt
-// versions, and a user may change it through QT_IMAGEIO_MAXALLOC.
+// Qt's image readers allow 128 MB up to Qt 6.4 and 256 MB from Qt 6.5 on.
+constexpr int QtAllocationLimitMb = QT_VERSION < QT_VERSION_CHECK(6, 5, 0) ? 128 : 256;
+
+// The limit is Qt's image readers' own, as QImageReader::allocationLimit()
+// reads it without Qt Gui: its default, or the number of megabytes in
+// QT_IMAGEIO_MAXALLOC when that is one, read as the program runs.
 engine::PictureOptions pictureOptions()
 {
     engine::PictureOptions options;
-    options.allocationLimitMb = QImageReader::allocationLimit();
+    options.allocationLimitMb = QtAllocationLimitMb;
+    bool given = false;
+    const int limit = qEnvironmentVariableIntValue("QT_IMAGEIO_MAXALLOC", &given);
+    if (given && limit >= 0)
+        options.allocationLimitMb = limit;
     options.png = decodePng;
     return options;
 }
@@ -45,38 +53,25 @@ Error fromEngine(const engine::Error &error)
     return Error(QString::fromStdString(error.message()));
 }
 
-QImage toQImage(const engine::Image &picture)
+engine::Image decoded(QByteArrayView bytes, const std::string &name, const engine::PictureOptions &options)
 {
-    QImage image(picture.width(), picture.height(), PixelFormat);
-    if (image.isNull())
-        return image;
-    for (int y = 0; y < picture.height(); ++y)
-        std::copy_n(picture.row(y), picture.width(), reinterpret_cast<engine::Rgb *>(image.scanLine(y)));
-    return image;
-}
-
-QImage decoded(QByteArrayView bytes, const std::string &name, const engine::PictureOptions &options)
-{
-    QImage image;
     try {
-        image = toQImage(engine::decodePicture(bytesOf(bytes), name, options));
+        return engine::decodePicture(bytesOf(bytes), name, options);
     } catch (const engine::Error &error) {
         throw fromEngine(error);
+    } catch (const std::bad_alloc &) {
+        throw fromEngine(engine::Error(engine::Verb::LoadPicture, name, "не хватило памяти"));
     }
-    if (image.isNull())
-        throw Error(QString::fromStdString(
-            engine::Error(engine::Verb::LoadPicture, name, "не хватило памяти").message()));
-    return image;
 }
 
 } // namespace
 
-QImage decodePicture(QByteArrayView bytes, const QString &path)
+engine::Image decodePicture(QByteArrayView bytes, const QString &path)
 {
     return decoded(bytes, nameOf(path), pictureOptions());
 }
 
-QImage loadPicture(const QString &path)
+engine::Image loadPicture(const QString &path)
 {
     const std::unique_ptr<QFile> file = openRegularFile(path);
     const qint64 size = file->size();
@@ -98,17 +93,11 @@ QImage loadPicture(const QString &path)
     return decoded(readAt(*file, 0, size), name, options);
 }
 
-void saveStripBmp(const QString &path, const QImage &strip)
+void saveStripBmp(const QString &path, const engine::Image &strip)
 {
     std::vector<std::uint8_t> bytes;
     try {
-        requireStrip(strip);
-        engine::Image pixels(strip.width(), strip.height());
-        for (int y = 0; y < strip.height(); ++y) {
-            const auto *line = reinterpret_cast<const engine::Rgb *>(strip.constScanLine(y));
-            std::copy_n(line, strip.width(), pixels.row(y));
-        }
-        bytes = engine::encodeStripBmp(pixels);
+        bytes = engine::encodeStripBmp(strip);
     } catch (const engine::Error &error) {
         throw fromEngine(error);
     }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArrayView bytes(data, qsizetype(size));
     const QString path = QStringLiteral("fuzz.bmp");
-    QImage first;
+    mirolan::engine::Image first;
     try {
         first = mirolan::io::decodePicture(bytes, path);
     } catch (const mirolan::Error &error) {
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fuzz::fail("a refusal that does not name the picture");
         return 0;
     }
-    if (first.isNull() || first.format() != mirolan::PixelFormat)
-        fuzz::fail("an accepted picture not in the strip's format");
+    if (first.isEmpty())
+        fuzz::fail("an accepted picture without pixels");
     // Pixels left to chance would differ between two decodings of the same bytes.
     if (mirolan::io::decodePicture(bytes, path) != first)
         fuzz::fail("the same bytes decoded to two pictures");
