@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -71,7 +72,7 @@ private slots:
     void historyAcrossOpenAndSave();
     void keepsTwoHundredSteps();
     void nudgesInARowAreOneStep();
-    void shortcuts();
+    void menuItems();
 
 private:
     // The window's child of that name; a missing one fails the running test.
@@ -206,22 +207,24 @@ void TestUndo::eachStep_data()
 {
     QTest::addColumn<Prior>("prior");
     QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("label");  // what the menu items call it
 
-    QTest::newRow("brush ink, buttons hidden by it") << Prior::FontNudged << Step::BrushInk;
-    QTest::newRow("brush background over grey") << Prior::GreyImported << Step::BrushBackground;
-    QTest::newRow("clear all of a picture") << Prior::GreyImported << Step::ClearAll;
-    QTest::newRow("font over a picture, offsets reset") << Prior::GreyImported << Step::Font;
-    QTest::newRow("nudge up") << Prior::Font << Step::Yup;
-    QTest::newRow("nudge down") << Prior::Font << Step::Ydown;
-    QTest::newRow("nudge left") << Prior::Font << Step::Xlift;
-    QTest::newRow("nudge right") << Prior::Font << Step::Xrigt;
-    QTest::newRow("import over digits") << Prior::FontNudged << Step::Import;
+    QTest::newRow("brush ink, buttons hidden by it") << Prior::FontNudged << Step::BrushInk << u"кисть"_s;
+    QTest::newRow("brush background over grey") << Prior::GreyImported << Step::BrushBackground << u"кисть"_s;
+    QTest::newRow("clear all of a picture") << Prior::GreyImported << Step::ClearAll << u"очистка"_s;
+    QTest::newRow("font over a picture, offsets reset") << Prior::GreyImported << Step::Font << u"шрифт"_s;
+    QTest::newRow("nudge up") << Prior::Font << Step::Yup << u"сдвиг"_s;
+    QTest::newRow("nudge down") << Prior::Font << Step::Ydown << u"сдвиг"_s;
+    QTest::newRow("nudge left") << Prior::Font << Step::Xlift << u"сдвиг"_s;
+    QTest::newRow("nudge right") << Prior::Font << Step::Xrigt << u"сдвиг"_s;
+    QTest::newRow("import over digits") << Prior::FontNudged << Step::Import << u"импорт"_s;
 }
 
 void TestUndo::eachStep()
 {
     QFETCH(Prior, prior);
     QFETCH(Step, step);
+    QFETCH(QString, label);
 
     prepare(prior);
     const State before = state();
@@ -230,12 +233,20 @@ void TestUndo::eachStep()
     const State after = state();
     QCOMPARE(steps(), count + 1);
     QVERIFY(after.strip != before.strip || after.shiftX != before.shiftX || after.shiftY != before.shiftY);
+    // The menu items name the step each would take, and only one can be taken.
+    QCOMPARE(action("undo")->text(), u"Отменить: "_s + label);
+    QVERIFY(action("undo")->isEnabled());
+    QCOMPARE(action("redo")->text(), u"Повторить"_s);
+    QVERIFY(!action("redo")->isEnabled());
 
     for (const bool y : {false, true}) {
         undoKey();
         QVERIFY2(same(state(), before), "undone");
+        QCOMPARE(action("redo")->text(), u"Повторить: "_s + label);
+        QVERIFY(action("redo")->isEnabled());
         redoKey(y);
         QVERIFY2(same(state(), after), "redone");
+        QCOMPARE(action("undo")->text(), u"Отменить: "_s + label);
     }
     // The scratch image shown follows the one restored.
     QCOMPARE(widget("fontimag")->size(), after.scratch.size());
@@ -367,8 +378,10 @@ void TestUndo::nudgesInARowAreOneStep()
     QCOMPARE(steps(), count + 2);
 }
 
-// The keys belong to the window; no menu item or button came with them.
-void TestUndo::shortcuts()
+// «Отменить» and «Повторить» are the last items of «Правка», after a line,
+// with their keys; each is available only while it has a step to take: not
+// in a fresh window, nor right after Open, nor once every step is undone.
+void TestUndo::menuItems()
 {
     const QList<std::pair<const char *, QList<QKeySequence>>> keys = {
         {"undo", {QKeySequence(u"Ctrl+Z"_s)}},
@@ -377,18 +390,43 @@ void TestUndo::shortcuts()
     };
     for (const auto &[name, sequences] : keys)
         QCOMPARE(action(name)->shortcuts(), sequences);
-    for (const char *name : {"undo", "redo"}) {
-        QVERIFY(mForm->actions().contains(action(name)));
-        for (const QObject *user : action(name)->associatedObjects())
-            QCOMPARE(user, static_cast<QObject *>(mForm.get()));
-    }
+    const QList<QAction *> items = mChildren.find<QMenu>(mForm.get(), "N2")->actions();
+    QVERIFY(items.size() > 3);
+    QVERIFY(items[items.size() - 3]->isSeparator());
+    QCOMPARE(items.mid(items.size() - 2), (QList<QAction *>{action("undo"), action("redo")}));
 
-    // Unavailable before a file is open.
-    TForm1 fresh;
-    QVERIFY(!fresh.findChild<QAction *>(u"undo"_s)->isEnabled());
-    QVERIFY(!fresh.findChild<QAction *>(u"redo"_s)->isEnabled());
-    QVERIFY(action("undo")->isEnabled());
-    QVERIFY(action("redo")->isEnabled());
+    const auto available = [this](bool undo, bool redo) {
+        QCOMPARE(action("undo")->isEnabled(), undo);
+        QCOMPARE(action("redo")->isEnabled(), redo);
+        if (!undo)
+            QCOMPARE(action("undo")->text(), u"Отменить"_s);
+        if (!redo)
+            QCOMPARE(action("redo")->text(), u"Повторить"_s);
+    };
+    {
+        TForm1 fresh;
+        QVERIFY(!fresh.findChild<QAction *>(u"undo"_s)->isEnabled());
+        QVERIFY(!fresh.findChild<QAction *>(u"redo"_s)->isEnabled());
+        fresh.Enable();
+        QVERIFY(!fresh.findChild<QAction *>(u"undo"_s)->isEnabled());
+    }
+    available(false, false);  // just opened
+    press(Qt::LeftButton, {3, 3});
+    available(true, false);
+    chooseFont(14);
+    available(true, false);
+    QCOMPARE(action("undo")->text(), u"Отменить: шрифт"_s);
+    undoKey();
+    undoKey();
+    available(false, true);
+    QCOMPARE(action("redo")->text(), u"Повторить: кисть"_s);
+    // The menu item does what the key does.
+    action("redo")->trigger();
+    available(true, true);
+    QCOMPARE(action("undo")->text(), u"Отменить: кисть"_s);
+    QCOMPARE(action("redo")->text(), u"Повторить: шрифт"_s);
+    run("N4", {modal::press(QMessageBox::No), modal::chooseFile(mFirmware)});
+    available(false, false);
 }
 
 QTEST_MAIN(TestUndo)

@@ -260,7 +260,7 @@ void TForm1::createActions()
         {&TForm1::N9, u"N9"_s, u"Справка"_s, {Qt::Key_F1}, 5, true, false, {}, &TForm1::N9Click},
         {&TForm1::N10, u"N10"_s, u"О программе ..."_s, {}, 4, true, false, {},
          &TForm1::N10Click},
-        // In no menu and on no toolbar: shortcuts of the window itself.
+        // At the end of «Правка»; available while there is a step to take.
         {&TForm1::undo, u"undo"_s, u"Отменить"_s, {Qt::CTRL | Qt::Key_Z}, -1, false, false, {},
          &TForm1::undoClick},
         {&TForm1::redo, u"redo"_s, u"Повторить"_s,
@@ -282,6 +282,9 @@ void TForm1::createActions()
                 [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
         this->*command.action = action;
     }
+    // Undo and redo follow the history, not the editing state.
+    mEditingActions.removeAll(undo);
+    mEditingActions.removeAll(redo);
 
     QMenu *file = menuBar()->addMenu(u"Файл"_s);
     file->setObjectName(u"N1"_s);
@@ -296,12 +299,12 @@ void TForm1::createActions()
     edit->addActions({brach, Rehot, clearall});
     edit->addSeparator()->setObjectName(u"N15"_s);
     edit->addAction(font2);
+    edit->addSeparator()->setObjectName(u"undoSeparator"_s);
+    edit->addActions({undo, redo});
 
     QMenu *help = menuBar()->addMenu(u"Помощь"_s);
     help->setObjectName(u"N3"_s);
     help->addActions({N9, N10});
-
-    addActions({undo, redo});
 }
 
 void TForm1::createToolBars()
@@ -420,6 +423,22 @@ void TForm1::documentChanged(const engine::Changes &changes)
         driv->setVisible(mDocument.nudgesShown());
     if (changes.strip)
         RefrechImage();
+    if (changes.history)
+        showHistory();
+}
+
+void TForm1::showHistory()
+{
+    // Each names the step it would take, as «Отменить: кисть».
+    const auto caption = [](const QString &verb, std::string_view label) {
+        return label.empty()
+                   ? verb
+                   : u"%1: %2"_s.arg(verb, QString::fromUtf8(label.data(), qsizetype(label.size())));
+    };
+    undo->setEnabled(mDocument.canUndo());
+    undo->setText(caption(u"Отменить"_s, mDocument.undoLabel()));
+    redo->setEnabled(mDocument.canRedo());
+    redo->setText(caption(u"Повторить"_s, mDocument.redoLabel()));
 }
 
 void TForm1::ScrollChange(int position)

@@ -127,7 +127,7 @@ public slots:
     void XliftClick();
     void XrigtClick();
 
-    // Undo and redo of the document's steps; window shortcuts only, not in a menu.
+    // Undo and redo of the document's steps, at the end of «Правка».
     void undoClick();
     void redoClick();
 
@@ -161,6 +161,8 @@ private:
     void importPicture(const QString &name);
     // Follows a change of the document: redraws what it touched.
     void documentChanged(const engine::Changes &changes);
+    // Undo and redo available as the history allows, named after their steps.
+    void showHistory();
 
     // With unsaved changes, asks whether to save them before they would be
     // lost; true when the caller may go on.
@@ -184,7 +186,7 @@ private:
     QAction *N4 = nullptr, *N5 = nullptr, *N6 = nullptr, *N8 = nullptr;
     QAction *imp2 = nullptr, *exp2 = nullptr, *brach = nullptr, *Rehot = nullptr;
     QAction *clearall = nullptr, *font2 = nullptr, *N9 = nullptr, *N10 = nullptr;
-    QAction *undo = nullptr, *redo = nullptr;  // window shortcuts only
+    QAction *undo = nullptr, *redo = nullptr;
 
     QToolBar *ToolBar1 = nullptr;
     QToolBar *pt = nullptr;
