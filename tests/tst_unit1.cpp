@@ -365,10 +365,13 @@ void TestUnit1::menus_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("N1") << u"Файл"_s << QStringList{u"N4"_s, u"N5"_s, u"N6"_s, u"N7"_s, u"N8"_s};
-    // Undo and redo at the end, after a line, where the original had none.
-    QTest::newRow("N2") << u"Правка"_s << QStringList{u"imp2"_s,          u"exp2"_s,     u"N11"_s, u"brach"_s,
-                                                      u"Rehot"_s,         u"clearall"_s, u"N15"_s, u"font2"_s,
-                                                      u"undoSeparator"_s, u"undo"_s,     u"redo"_s};
+    // The large view, and undo and redo at the end, each after a line, where
+    // the original had none.
+    QTest::newRow("N2") << u"Правка"_s
+                        << QStringList{u"imp2"_s,          u"exp2"_s,      u"N11"_s,           u"brach"_s,
+                                       u"Rehot"_s,         u"clearall"_s,  u"N15"_s,           u"font2"_s,
+                                       u"viewSeparator"_s, u"largeView"_s, u"undoSeparator"_s, u"undo"_s,
+                                       u"redo"_s};
     QTest::newRow("N3") << u"Помощь"_s << QStringList{u"N9"_s, u"N10"_s};
 }
 

@@ -23,7 +23,12 @@ void ImageBox::paintEvent(QPaintEvent *event)
 
 void ImageBox::mousePressEvent(QMouseEvent *event)
 {
-    emit mousePressed(event->button(), event->position().toPoint());
+    emit mousePressed(event->button(), event->position().toPoint(), event->modifiers());
+}
+
+void ImageBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit mouseReleased(event->button(), event->position().toPoint());
 }
 
 void ImageBox::mouseMoveEvent(QMouseEvent *event)

@@ -19,7 +19,8 @@ public:
     explicit ImageBox(const QImage *image, QWidget *parent = nullptr);
 
 signals:
-    void mousePressed(Qt::MouseButton button, QPoint position);
+    void mousePressed(Qt::MouseButton button, QPoint position, Qt::KeyboardModifiers modifiers);
+    void mouseReleased(Qt::MouseButton button, QPoint position);
     void mouseMoved(QPoint position);
     void wheelTurned(QPoint angleDelta);
 
@@ -27,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
+#include "gui/LargeView.h"
 #include "gui/Pictures.h"
 #include "gui/Placement.h"
 #include "gui/Unit3.h"
@@ -172,10 +173,26 @@ void TForm1::createComponents()
 
     Zoom = component<ImageBox>(PS, u"Zoom"_s, {2, 2, engine::ZoomWidth, engine::ZoomHeight}, &mZoom);
     Zoom->setMouseTracking(true);
-    connect(Zoom, &ImageBox::mouseMoved, this, [this](QPoint at) { ZoomMouseMove(at.x(), at.y()); });
-    connect(Zoom, &ImageBox::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
-        guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
+    // Cells of the view's points, those beyond its edges too (a stroke may
+    // leave it).
+    const auto cellAt = [](QPoint at) {
+        return QPoint(at.x() >= 0 ? at.x() / engine::ZoomFactor : -((-at.x() + 3) / engine::ZoomFactor),
+                      at.y() >= 0 ? at.y() / engine::ZoomFactor : -((-at.y() + 3) / engine::ZoomFactor));
+    };
+    connect(Zoom, &ImageBox::mouseMoved, this, [this, cellAt](QPoint at) {
+        ZoomMouseMove(at.x(), at.y());
+        brushMove(cellAt(at));
     });
+    connect(Zoom, &ImageBox::mousePressed, this,
+            [this, cellAt](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {
+        // A press with Shift starts a stroke; a plain one is the view's own.
+        if (modifiers & Qt::ShiftModifier)
+            brushPress(button, cellAt(at), modifiers);
+        else
+            guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
+    });
+    connect(Zoom, &ImageBox::mouseReleased, this,
+            [this](Qt::MouseButton button, QPoint) { brushRelease(button); });
     connect(Zoom, &ImageBox::wheelTurned, this, &TForm1::ZoomMouseWheel);
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
@@ -260,6 +277,8 @@ void TForm1::createActions()
         {&TForm1::N9, u"N9"_s, u"Справка"_s, {Qt::Key_F1}, 5, true, false, {}, &TForm1::N9Click},
         {&TForm1::N10, u"N10"_s, u"О программе ..."_s, {}, 4, true, false, {},
          &TForm1::N10Click},
+        {&TForm1::largeView, u"largeView"_s, u"Крупный вид"_s, {Qt::Key_F3}, -1, false, false, {},
+         &TForm1::largeViewClick},
         // At the end of «Правка»; available while there is a step to take.
         {&TForm1::undo, u"undo"_s, u"Отменить"_s, {Qt::CTRL | Qt::Key_Z}, -1, false, false, {},
          &TForm1::undoClick},
@@ -299,6 +318,8 @@ void TForm1::createActions()
     edit->addActions({brach, Rehot, clearall});
     edit->addSeparator()->setObjectName(u"N15"_s);
     edit->addAction(font2);
+    edit->addSeparator()->setObjectName(u"viewSeparator"_s);
+    edit->addAction(largeView);
     edit->addSeparator()->setObjectName(u"undoSeparator"_s);
     edit->addActions({undo, redo});
 
@@ -409,6 +430,28 @@ void TForm1::RefrechImage()
     engine::drawZoom(mDocument.strip(), Rehot->isChecked(), mZoomImage);
     OrFont->update();
     Zoom->update();
+    if (mLargeView)
+        mLargeView->redraw();
+}
+
+bool TForm1::gridShown() const
+{
+    return Rehot->isChecked();
+}
+
+bool TForm1::brushOn() const
+{
+    return brach->isChecked();
+}
+
+void TForm1::largeViewClick()
+{
+    if (!mLargeView) {
+        mLargeView = new LargeView(this);
+        // Undo, redo and F3 work there as here.
+        mLargeView->addActions({undo, redo, largeView});
+    }
+    mLargeView->showAgain();
 }
 
 void TForm1::documentChanged(const engine::Changes &changes)

@@ -8,6 +8,7 @@
 
 #include "engine/Document.h"
 #include "engine/Image.h"
+#include "gui/BrushStroke.h"
 #include "gui/FileChooser.h"
 
 #include <functional>
@@ -28,6 +29,7 @@ namespace mirolan::gui {
 
 class FontDialog;
 class ImageBox;
+class LargeView;
 class TForm3;
 
 // A dialog made on its first use and kept for the rest of the run, so that it
@@ -94,6 +96,18 @@ public:
     // encoded from the strip differs from the one last read from or written to it.
     bool hasUnsavedChanges() const { return mDocument.hasUnsavedChanges(); }
 
+    // Whether the grid and the brush are on, for every view of the strip.
+    bool gridShown() const;
+    bool brushOn() const;
+    // The brush in any view of the strip, at strip cells: a press paints the
+    // cell, or with Shift starts a stroke that the moves continue and the
+    // release of its button ends. With the brush off, nothing.
+    void brushPress(Qt::MouseButton button, QPoint cell, Qt::KeyboardModifiers modifiers);
+    void brushMove(QPoint cell);
+    void brushRelease(Qt::MouseButton button);
+    // «Крупный вид», made on its first showing.
+    LargeView *largeWindow() const { return mLargeView; }
+
     // Opens `name` as a firmware, as Open does after its dialog (unsaved
     // changes asked about first), once the event loop runs again: for a file
     // named on the command line or dropped on the window.
@@ -126,6 +140,7 @@ public slots:
     void YdownClick();
     void XliftClick();
     void XrigtClick();
+    void largeViewClick();  // Крупный вид
 
     // Undo and redo of the document's steps, at the end of «Правка».
     void undoClick();
@@ -186,7 +201,7 @@ private:
     QAction *N4 = nullptr, *N5 = nullptr, *N6 = nullptr, *N8 = nullptr;
     QAction *imp2 = nullptr, *exp2 = nullptr, *brach = nullptr, *Rehot = nullptr;
     QAction *clearall = nullptr, *font2 = nullptr, *N9 = nullptr, *N10 = nullptr;
-    QAction *undo = nullptr, *redo = nullptr;
+    QAction *undo = nullptr, *redo = nullptr, *largeView = nullptr;
 
     QToolBar *ToolBar1 = nullptr;
     QToolBar *pt = nullptr;
@@ -216,6 +231,8 @@ private:
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
     engine::Document mDocument;
+    BrushStroke mStroke{mDocument};
+    LargeView *mLargeView = nullptr;
     // Views on the document's pixels and on the zoom drawn from them, for the
     // image components; the scratch view follows the image the document holds.
     QImage mStripView;

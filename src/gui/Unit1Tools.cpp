@@ -41,17 +41,39 @@ void TForm1::RehotClick()
 
 void TForm1::ZoomMouseDown(Qt::MouseButton button, int X, int Y)
 {
+    const engine::Cell cell = engine::zoomToCell(X, Y);
+    brushPress(button, {cell.x, cell.y}, Qt::NoModifier);
+}
+
+void TForm1::brushPress(Qt::MouseButton button, QPoint cell, Qt::KeyboardModifiers modifiers)
+{
     if (!brach->isChecked())
         return;
-    const engine::Cell cell = engine::zoomToCell(X, Y);
-    // The middle button paints nothing, though the press hides the nudges
-    // as any other does.
-    std::optional<engine::Rgb> colour;
-    if (button == Qt::LeftButton)
-        colour = engine::Ink;
-    else if (button == Qt::RightButton)
-        colour = engine::Background;
-    mDocument.paint(cell.x, cell.y, colour);
+    guarded([&] {
+        if ((modifiers & Qt::ShiftModifier) && mStroke.begin(button, cell))
+            return;
+        // Only a press paints: a plain drag paints nothing more. The middle
+        // button paints nothing, though the press hides the nudges as any
+        // other does.
+        std::optional<engine::Rgb> colour;
+        if (button == Qt::LeftButton)
+            colour = engine::Ink;
+        else if (button == Qt::RightButton)
+            colour = engine::Background;
+        mDocument.paint(cell.x(), cell.y(), colour);
+    });
+}
+
+void TForm1::brushMove(QPoint cell)
+{
+    if (mStroke.active())
+        guarded([&] { mStroke.moveTo(cell); });
+}
+
+void TForm1::brushRelease(Qt::MouseButton button)
+{
+    if (mStroke.active())
+        guarded([&] { mStroke.end(button); });
 }
 
 void TForm1::clearallClick()

@@ -1,0 +1,232 @@
+#include "gui/LargeView.h"
+
+#include "core/GlyphStrip.h"
+#include "core/ZoomView.h"
+#include "gui/Unit1.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace mirolan::gui {
+
+namespace {
+
+constexpr int ColonWidth = 6;  // a colon's column in the sample, in strip pixels
+
+// Division that rounds toward minus infinity, for points left of or above the
+// strip.
+int floorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(form)
+{
+    setObjectName(u"largeStrip"_s);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int StripView::zoom() const
+{
+    return std::max(1, std::min(width() / StripWidth, height() / StripHeight));
+}
+
+QPoint StripView::origin() const
+{
+    // Centred in what the widget has beyond the zoomed strip.
+    const int z = zoom();
+    return {(width() - StripWidth * z) / 2, (height() - StripHeight * z) / 2};
+}
+
+QPoint StripView::cellAt(QPointF position) const
+{
+    const QPoint at = position.toPoint() - origin();
+    return {floorDiv(at.x(), zoom()), floorDiv(at.y(), zoom())};
+}
+
+QSize StripView::sizeHint() const
+{
+    return {StripWidth * 4, StripHeight * 4};
+}
+
+QSize StripView::minimumSizeHint() const
+{
+    return {StripWidth, StripHeight};
+}
+
+void StripView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int z = zoom();
+    const QPoint at = origin();
+    const QRect area(at, QSize(StripWidth * z, StripHeight * z));
+    painter.drawImage(area, mForm->strip());
+    if (!mForm->gridShown() || z < 2)
+        return;
+    // As in the zoomed view: each pixel's last row and column grey, the
+    // columns that close a glyph cell black but the last one.
+    for (int y = 1; y <= StripHeight; ++y)
+        painter.fillRect(at.x(), at.y() + y * z - 1, area.width(), 1, QColor::fromRgb(GridLine));
+    for (int x = 1; x <= StripWidth; ++x) {
+        const bool boundary = x % CellWidth == 0 && x != StripWidth;
+        painter.fillRect(at.x() + x * z - 1, at.y(), 1, area.height(),
+                         QColor::fromRgb(boundary ? CellBoundary : GridLine));
+    }
+}
+
+void StripView::mousePressEvent(QMouseEvent *event)
+{
+    mForm->brushPress(event->button(), cellAt(event->position()), event->modifiers());
+}
+
+void StripView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint cell = cellAt(event->position());
+    if (rect().contains(event->position().toPoint()) && QRect(0, 0, StripWidth, StripHeight).contains(cell))
+        emit cellHovered(cell);
+    mForm->brushMove(cell);
+}
+
+void StripView::mouseReleaseEvent(QMouseEvent *event)
+{
+    mForm->brushRelease(event->button());
+}
+
+SampleView::SampleView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(form)
+{
+    setObjectName(u"sampleView"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SampleView::setText(const QString &text)
+{
+    mText = text;
+    updateGeometry();
+    update();
+}
+
+QImage SampleView::render(const QImage &strip, const QString &text, int scale)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c == u':' ? ColonWidth : CellWidth;
+    QImage line(std::max(width, 1), StripHeight, QImage::Format_RGB32);
+    line.fill(Qt::white);
+    {
+        QPainter painter(&line);
+        int x = 0;
+        for (const QChar c : text) {
+            if (c.isDigit()) {
+                const int digit = c.digitValue();
+                painter.drawImage(x, 0, strip, digit * CellWidth, 0, CellWidth, StripHeight);
+            } else if (c == u':') {
+                // Two dots, a third and two thirds of the way down.
+                painter.fillRect(x + 1, StripHeight / 3 - 2, 4, 4, Qt::black);
+                painter.fillRect(x + 1, 2 * StripHeight / 3 - 2, 4, 4, Qt::black);
+            }
+            x += c == u':' ? ColonWidth : CellWidth;
+        }
+    }
+    return scale == 1 ? line : line.scaled(line.size() * scale);
+}
+
+QSize SampleView::sizeHint() const
+{
+    const QImage twice = render(mForm->strip(), mText, 2);
+    return {twice.width() + 2 * Gap, StripHeight * 3 + 3 * Gap};
+}
+
+void SampleView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    const QImage strip = mForm->strip();
+    painter.drawImage(Gap, Gap, render(strip, mText, 1));
+    painter.drawImage(Gap, 2 * Gap + StripHeight, render(strip, mText, 2));
+}
+
+LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
+{
+    setObjectName(u"largeWindow"_s);
+    setWindowTitle(u"Крупный вид"_s);
+
+    mStrip = new StripView(form, this);
+    mReadout = new QLabel(this);
+    mReadout->setObjectName(u"largeReadout"_s);
+    mReadout->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    mReadout->setMinimumWidth(mReadout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s) + 12);
+    mReadout->setAlignment(Qt::AlignCenter);
+    connect(mStrip, &StripView::cellHovered, mReadout,
+            [this](QPoint cell) { mReadout->setText(readoutText(cell * ZoomFactor)); });
+
+    mSampleText = new QLineEdit(u"0123456789"_s, this);
+    mSampleText->setObjectName(u"sample"_s);
+    mSampleText->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9 :]*"_s), mSampleText));
+    auto *label = new QLabel(u"&Образец:"_s, this);
+    label->setBuddy(mSampleText);
+    mSample = new SampleView(form, this);
+    mSample->setText(mSampleText->text());
+    connect(mSampleText, &QLineEdit::textChanged, mSample, &SampleView::setText);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(mSampleText, 1);
+    row->addWidget(mReadout);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(mStrip, 1);
+    layout->addLayout(row);
+    layout->addWidget(mSample);
+}
+
+void LargeView::redraw()
+{
+    mStrip->update();
+    mSample->update();
+}
+
+void LargeView::showAgain()
+{
+    if (mPlace.isEmpty() || !restoreGeometry(mPlace)) {
+        const QScreen *screen = mForm->screen() ? mForm->screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() * 4 / 5 : StripWidth * 4;
+        const int z = std::max(4, room / StripWidth);
+        mStrip->setMinimumSize(StripWidth * z, StripHeight * z);
+        adjustSize();
+        mStrip->setMinimumSize(mStrip->minimumSizeHint());
+        // Whole on the screen, in its middle: at its size a place the window
+        // manager picks may leave a part of it off the screen.
+        if (screen) {
+            QRect place({}, size());
+            place.moveCenter(screen->availableGeometry().center());
+            move(place.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void LargeView::hideEvent(QHideEvent *event)
+{
+    mPlace = saveGeometry();
+    QWidget::hideEvent(event);
+}
+
+} // namespace mirolan::gui
