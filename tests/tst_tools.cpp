@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -134,6 +135,8 @@ private slots:
 
     void brush_data();
     void brush();
+    void strokes_data();
+    void strokes();
     void toggles_data();
     void toggles();
     void gridStaysWhilePainting();
@@ -260,6 +263,77 @@ void TestTools::brush()
     QTest::mouseRelease(widget("Zoom"), Qt::LeftButton, {}, {40, 40});
     QCOMPARE(isInk(mForm->strip().pixel(10, 10)), false);
     QCOMPARE(isInk(mForm->strip().pixel(25, 25)), brushOn);
+}
+
+void TestTools::strokes_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("from");  // zoom points of the press and of the one move
+    QTest::addColumn<QPoint>("to");
+
+    // Fast: one move from a cell to one 40 cells right and 20 down.
+    QTest::newRow("left, one fast move") << Qt::LeftButton << QPoint(2, 2) << QPoint(162, 82);
+    QTest::newRow("left, steep and back up") << Qt::LeftButton << QPoint(409, 125) << QPoint(401, 1);
+    QTest::newRow("right clears") << Qt::RightButton << QPoint(2, 2) << QPoint(162, 82);
+    // Past the view's left edge: cells beyond the strip are no cells.
+    QTest::newRow("leaving the view") << Qt::LeftButton << QPoint(10, 60) << QPoint(-40, 70);
+}
+
+// With Shift, a press starts a stroke: every cell the pointer crosses until
+// the release takes the button's colour, with no gap however fast the move,
+// and the whole stroke is one undo step.
+void TestTools::strokes()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+
+    action("brach")->trigger();
+    if (button == Qt::RightButton) {
+        engine::Document &document = mForm->document();
+        document.beginStroke();
+        for (int y = 0; y < StripHeight; ++y)
+            for (int x = 0; x < StripWidth; ++x)
+                document.paintCell(x, y, engine::Ink);
+        document.endStroke();
+    }
+    const QImage before = mForm->strip();
+    const std::size_t steps = mForm->document().stepCount();
+    QWidget *zoom = widget("Zoom");
+    const auto send = [zoom](QEvent::Type type, QPoint at, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, zoom->mapToGlobal(at), which, held, Qt::ShiftModifier);
+        QApplication::sendEvent(zoom, &event);
+    };
+    send(QEvent::MouseButtonPress, from, button, button);
+    send(QEvent::MouseMove, to, Qt::NoButton, button);
+    send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+
+    // One cell in each column (or row, for a steep line) between the two
+    // ends, inside the strip, and no other: a line without gaps.
+    const QPoint start(from.x() / ZoomFactor, from.y() / ZoomFactor);
+    const QPoint end(int(std::floor(to.x() / double(ZoomFactor))),
+                     int(std::floor(to.y() / double(ZoomFactor))));
+    const bool wide = std::abs(end.x() - start.x()) >= std::abs(end.y() - start.y());
+    const QImage after = mForm->strip();
+    QMap<int, int> along;  // cells changed, by column or row
+    for (int y = 0; y < StripHeight; ++y)
+        for (int x = 0; x < StripWidth; ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                QCOMPARE(after.pixel(x, y), button == Qt::LeftButton ? Ink : Background);
+                ++along[wide ? x : y];
+            }
+    const int first = wide ? std::min(start.x(), end.x()) : std::min(start.y(), end.y());
+    const int last = wide ? std::max(start.x(), end.x()) : std::max(start.y(), end.y());
+    QMap<int, int> expected;
+    for (int i = std::max(first, 0); i <= last; ++i)
+        expected[i] = 1;
+    QCOMPARE(along, expected);
+    QVERIFY(after.pixel(start.x(), start.y()) != before.pixel(start.x(), start.y()));
+
+    QCOMPARE(mForm->document().stepCount(), steps + 1);
+    QCOMPARE(QString::fromUtf8(mForm->document().undoLabel()), QStringLiteral("кисть"));
+    mForm->undoClick();
+    QCOMPARE(mForm->strip(), before);
 }
 
 void TestTools::toggles_data()
