@@ -4,6 +4,7 @@
 
 #include "core/GlyphStrip.h"
 #include "gui/Application.h"
+#include "gui/LargeView.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -59,6 +61,39 @@ int motifDecorations(const QWidget *window)
     return fields.value(2).trimmed().toInt(nullptr, 16);
 }
 
+// The frame the window manager drew around `window`, from the extents it
+// announces; empty until it has.
+QRect frameOf(const QWidget *window)
+{
+    const QStringList sides = property(window, u"_NET_FRAME_EXTENTS"_s).section(u'=', 1).split(u',');
+    if (sides.size() != 4)
+        return {};
+    QList<int> extents;
+    for (const QString &side : sides)
+        extents << side.trimmed().toInt();
+    return window->geometry().adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+}
+
+// What `widget` shows, in the strip's pixel format.
+QImage shown(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the large view shows strip pixel `cell` in `colour`.
+bool showsCell(StripView *view, QPoint cell, QRgb colour)
+{
+    return shown(view).pixel(view->cellRect(cell).center()) == colour;
+}
+
+// A mouse event sent to `widget` at `at`, with the buttons it holds.
+void mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+           Qt::KeyboardModifiers modifiers = {})
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -76,6 +111,9 @@ private slots:
     void errorBoxCentred();
     void typeColumnWhole_data();
     void typeColumnWhole();
+    void largeView();
+    void sampleLine();
+    void largeViewKeepsItsPlace();
     void gettingAround_data();
     void gettingAround();
 
@@ -231,8 +269,9 @@ void TestDesktop::errorBoxCentred()
         QVERIFY(box);
         text = box->text();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(window->frameGeometry().height() > window->height());
-        centre = window->frameGeometry().center();
+        QRect frame;
+        QTRY_VERIFY(!(frame = frameOf(window)).isEmpty());
+        centre = frame.center();
         box->accept();
     }});
     mForm->show();
@@ -240,7 +279,7 @@ void TestDesktop::errorBoxCentred()
     QTRY_COMPARE(script.shown().size(), 1);
     QVERIFY2(script.faults().isEmpty(), qPrintable(script.faults()));
     QVERIFY2(text.contains(u"missing.bin"_s), qPrintable(text));
-    const QPoint expected = mForm->frameGeometry().center();
+    const QPoint expected = frameOf(mForm.get()).center();
     QVERIFY2((centre - expected).manhattanLength() <= 2,
              qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
                             .arg(centre.y())
@@ -348,6 +387,163 @@ void TestDesktop::gettingAround()
     QCOMPARE(scroll->value(), to);
     QCOMPARE(QCursor::pos(), zoom->mapToGlobal(QPoint(to + 101, 50)));
     QCOMPARE(readout->text(), mirolan::readoutText({to + 101, 50}));
+}
+
+// «Крупный вид» (F3): the whole strip at the largest whole zoom its window
+// allows, 8x once it is large enough, editing the same document as the main
+// window: a change in either shows in both at once, and undo in either window
+// takes back a change made in the other; a Shift stroke across it is one step,
+// a plain drag paints one cell.
+void TestDesktop::largeView()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::glyphFirmware(7)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->findChild<QAction *>(u"brach"_s)->trigger();
+    QTest::keyClick(mForm->windowHandle(), Qt::Key_F3);
+    LargeView *large = mForm->largeWindow();
+    QVERIFY(large);
+    QVERIFY(QTest::qWaitForWindowExposed(large));
+    StripView *view = large->stripView();
+
+    large->resize(800, 400);
+    QTRY_COMPARE(view->zoom(), 4);
+    large->resize(1500, 500);
+    QTRY_COMPARE(view->zoom(), 8);
+    QVERIFY(view->width() >= 1440 && view->height() >= 256);
+    // Every pixel of the strip, 8 x 8.
+    QImage strip = mForm->strip();
+    const QImage picture = shown(view);
+    for (int y = 0; y < mirolan::StripHeight; ++y)
+        for (int x = 0; x < mirolan::StripWidth; ++x)
+            QCOMPARE(picture.pixel(view->cellRect({x, y}).center()), strip.pixel(x, y));
+
+    // Edited there, seen here, and the other way round.
+    // Two cells without ink, one in the part of the strip the main window's
+    // view shows at its left end.
+    QList<QPoint> blank;
+    for (int y = 0; y < mirolan::StripHeight && blank.size() < 2; ++y)
+        for (int x = 0; x < 60 && blank.size() < 2; ++x)
+            if (!mirolan::isInk(strip.pixel(x, y)))
+                blank << QPoint(x, y);
+    QCOMPARE(blank.size(), 2);
+    const QPoint there = blank[0], here = blank[1];
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->cellRect(there).center());
+    QVERIFY(mirolan::isInk(mForm->strip().pixel(there)));
+    QCOMPARE(mForm->zoomImage().pixel(there * 4 + QPoint(1, 1)), mirolan::Ink);
+    QTRY_VERIFY(showsCell(view, there, mirolan::Ink));
+    QWidget *zoom = mForm->findChild<QWidget *>(u"Zoom"_s);
+    QTest::mouseClick(zoom, Qt::LeftButton, {}, here * 4 + QPoint(1, 1));
+    QTRY_VERIFY(showsCell(view, here, mirolan::Ink));
+
+    // Undone from the large window, then from the main one: each takes the
+    // newest step, whichever window made it.
+    large->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(large));
+    QTest::keyClick(large->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!mirolan::isInk(mForm->strip().pixel(here)));
+    QTRY_VERIFY(showsCell(view, here, mirolan::Background));
+    QVERIFY(mirolan::isInk(mForm->strip().pixel(there)));
+    mForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mForm.get()));
+    QTest::keyClick(mForm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(mForm->strip(), strip);
+    QTRY_VERIFY(showsCell(view, there, mirolan::Background));
+
+    // A Shift stroke across the view in one fast move: every cell of the
+    // row between, one step.
+    const std::size_t done = mForm->document().stepIndex();
+    const QPoint from = view->cellRect({20, 30}).center(), to = view->cellRect({60, 30}).center();
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    for (int x = 20; x <= 60; ++x)
+        QVERIFY2(mirolan::isInk(mForm->strip().pixel(x, 30)), qPrintable(QString::number(x)));
+    QCOMPARE(mForm->document().stepIndex(), done + 1);
+    QVERIFY(!mForm->document().canRedo());
+    QTRY_VERIFY(showsCell(view, {40, 30}, mirolan::Ink));
+    QTest::keyClick(mForm->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(mForm->strip(), strip);
+
+    // A plain drag paints the cell pressed, and nothing along the way.
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    strip.setPixel(20, 30, mirolan::Ink);
+    QCOMPARE(mForm->strip(), strip);
+}
+
+// The sample line below the strip: the digits, spaces and colons typed
+// (nothing else is taken), drawn with the strip's glyphs at actual size and
+// at twice that.
+void TestDesktop::sampleLine()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::glyphFirmware(11)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->findChild<QAction *>(u"largeView"_s)->trigger();
+    LargeView *large = mForm->largeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(large));
+    auto *text = large->findChild<QLineEdit *>(u"sample"_s);
+    QVERIFY(text);
+    QCOMPARE(text->text(), u"0123456789"_s);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, u"1x2:3 0"_s);
+    QCOMPARE(text->text(), u"12:3 0"_s);
+
+    const QImage strip = mForm->strip();
+    const auto glyph = [&](int digit, int scale) {
+        const QImage cell =
+            strip.copy(digit * mirolan::CellWidth, 0, mirolan::CellWidth, mirolan::StripHeight);
+        return cell.scaled(cell.size() * scale);
+    };
+    const QImage line = shown(large->sampleView());
+    const int gap = SampleView::Gap, colon = 6;
+    for (const int scale : {1, 2}) {
+        const int top = scale == 1 ? gap : 2 * gap + mirolan::StripHeight;
+        const int cell = mirolan::CellWidth * scale;
+        const auto at = [&](int x, int width) {
+            return line.copy(gap + x, top, width, mirolan::StripHeight * scale);
+        };
+        QCOMPARE(at(0, cell), glyph(1, scale));
+        QCOMPARE(at(cell, cell), glyph(2, scale));
+        // The colon: two dots in a narrow column.
+        const QImage dots = at(2 * cell, colon * scale);
+        int ink = 0;
+        for (int y = 0; y < dots.height(); ++y)
+            for (int x = 0; x < dots.width(); ++x)
+                ink += mirolan::isInk(dots.pixel(x, y));
+        QVERIFY2(ink >= 8 * scale * scale, qPrintable(QString::number(ink)));
+        QCOMPARE(at(2 * cell + colon * scale, cell), glyph(3, scale));
+        QImage blank(cell, mirolan::StripHeight * scale, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        QCOMPARE(at(3 * cell + colon * scale, cell), blank);
+        QCOMPARE(at(4 * cell + colon * scale, cell), glyph(0, scale));
+    }
+}
+
+// Closed and shown again, the large view comes back as large and where it
+// was left.
+void TestDesktop::largeViewKeepsItsPlace()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::firmwareImage()));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    QAction *command = mForm->findChild<QAction *>(u"largeView"_s);
+    command->trigger();
+    LargeView *large = mForm->largeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(large));
+    QTRY_VERIFY(large->frameGeometry().height() > large->height());
+    large->resize(900, 420);
+    large->move(150, 120);
+    QTRY_COMPARE(large->frameGeometry().topLeft(), QPoint(150, 120));
+    QTRY_COMPARE(large->size(), QSize(900, 420));
+    const QRect left = large->frameGeometry();
+    large->close();
+    QTRY_VERIFY(!large->isVisible());
+    command->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(large));
+    QTRY_COMPARE(large->frameGeometry(), left);
+    // Shown again, it comes to the front.
+    QTRY_COMPARE(QApplication::activeWindow(), large);
 }
 
 QTEST_MAIN(TestDesktop)

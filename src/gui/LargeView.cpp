@@ -38,6 +38,9 @@ StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(for
     setObjectName(u"largeStrip"_s);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Takes the focus from the sample field when clicked, so that Ctrl+Z
+    // then undoes a step of the document, not the field's typing.
+    setFocusPolicy(Qt::ClickFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -57,6 +60,12 @@ QPoint StripView::cellAt(QPointF position) const
 {
     const QPoint at = position.toPoint() - origin();
     return {floorDiv(at.x(), zoom()), floorDiv(at.y(), zoom())};
+}
+
+QRect StripView::cellRect(QPoint cell) const
+{
+    const int z = zoom();
+    return {origin() + cell * z, QSize(z, z)};
 }
 
 QSize StripView::sizeHint() const
@@ -193,6 +202,7 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
     layout->addWidget(mStrip, 1);
     layout->addLayout(row);
     layout->addWidget(mSample);
+    mStrip->setFocus();
 }
 
 void LargeView::redraw()

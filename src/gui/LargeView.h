@@ -27,6 +27,8 @@ public:
     // The strip cell under a point of the widget; cells beyond the strip's
     // edges too, for a stroke that leaves the view.
     QPoint cellAt(QPointF position) const;
+    // Where strip cell `cell` shows in the widget.
+    QRect cellRect(QPoint cell) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
