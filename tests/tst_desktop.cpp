@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -80,10 +81,13 @@ QImage shown(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Whether the large view shows strip pixel `cell` in `colour`.
+// Whether the large view shows strip pixel `cell` in `colour` on the screen:
+// what it has drawn there, not what it would draw if asked.
 bool showsCell(StripView *view, QPoint cell, QRgb colour)
 {
-    return shown(view).pixel(view->cellRect(cell).center()) == colour;
+    const QPoint at = view->mapToGlobal(view->cellRect(cell).center());
+    const QImage pixel = view->screen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage();
+    return !pixel.isNull() && QColor(pixel.pixel(0, 0)).rgb() == QColor::fromRgb(colour).rgb();
 }
 
 // A mouse event sent to `widget` at `at`, with the buttons it holds.
@@ -409,6 +413,10 @@ void TestDesktop::largeView()
     QTRY_COMPARE(view->zoom(), 4);
     large->resize(1500, 500);
     QTRY_COMPARE(view->zoom(), 8);
+    // Side by side, so that the screen shows both.
+    large->move(0, 0);
+    mForm->move(1550, 700);
+    QTRY_VERIFY(!large->frameGeometry().intersects(mForm->frameGeometry()));
     QVERIFY(view->width() >= 1440 && view->height() >= 256);
     // Every pixel of the strip, 8 x 8.
     QImage strip = mForm->strip();
