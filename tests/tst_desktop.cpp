@@ -273,9 +273,8 @@ void TestDesktop::errorBoxCentred()
         QVERIFY(box);
         text = box->text();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QRect frame;
-        QTRY_VERIFY(!(frame = frameOf(window)).isEmpty());
-        centre = frame.center();
+        QTRY_VERIFY(!frameOf(window).isEmpty());
+        centre = frameOf(window).center();
         box->accept();
     }});
     mForm->show();

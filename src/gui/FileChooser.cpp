@@ -127,7 +127,6 @@ class PressThroughSuggestions : public QObject
 public:
     using QObject::QObject;
 
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *list = qobject_cast<QWidget *>(watched);

@@ -16,7 +16,6 @@ class CentreWhenShown : public QObject
 public:
     CentreWhenShown(QWidget *box, const QWidget *owner) : QObject(box), mBox(box), mOwner(owner) {}
 
-protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched != mBox || event->type() != QEvent::Show || mShowing || !mOwner)
