@@ -1,7 +1,7 @@
 #include "gui/LargeView.h"
 
 #include "core/GlyphStrip.h"
-#include "core/ZoomView.h"
+#include "engine/Zoom.h"
 #include "gui/Unit1.h"
 
 #include <QGuiApplication>
@@ -91,11 +91,11 @@ void StripView::paintEvent(QPaintEvent *)
     // As in the zoomed view: each pixel's last row and column grey, the
     // columns that close a glyph cell black but the last one.
     for (int y = 1; y <= StripHeight; ++y)
-        painter.fillRect(at.x(), at.y() + y * z - 1, area.width(), 1, QColor::fromRgb(GridLine));
+        painter.fillRect(at.x(), at.y() + y * z - 1, area.width(), 1, QColor::fromRgb(engine::GridLine));
     for (int x = 1; x <= StripWidth; ++x) {
         const bool boundary = x % CellWidth == 0 && x != StripWidth;
         painter.fillRect(at.x() + x * z - 1, at.y(), 1, area.height(),
-                         QColor::fromRgb(boundary ? CellBoundary : GridLine));
+                         QColor::fromRgb(boundary ? engine::CellBoundary : engine::GridLine));
     }
 }
 
