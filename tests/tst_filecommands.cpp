@@ -442,9 +442,9 @@ void TestFileCommands::saveFaults()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             QFile other(input);
             if (other.open(QIODevice::ReadWrite) && other.seek(100))
-                other.write("\x5a");
+                other.write("Z");
         });
-        expected[100] = '\x5a';
+        expected[100] = 'Z';
         break;
     case SaveFault::AttributeList:
         io::testing::failAttributeList(EIO);

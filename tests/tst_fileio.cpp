@@ -751,7 +751,7 @@ void TestFileIo::refusedBeforeRename()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         QFile file(input);
         if (file.open(QIODevice::ReadWrite) && file.seek(100))
-            file.write("\x5a");
+            file.write("Z");
     };
     std::optional<fixtures::AsUser> user;
     int locked = -1;
@@ -763,7 +763,7 @@ void TestFileIo::refusedBeforeRename()
         break;
     case Refusal::SourceRewrittenInPlace:
         io::testing::changeSourceDuringCopy(rewrite);
-        expected[100] = '\x5a';
+        expected[100] = 'Z';
         break;
     case Refusal::SourceCut:
         io::testing::changeSourceDuringCopy([](const QString &input) { QFile::resize(input, 1000); });

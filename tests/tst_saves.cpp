@@ -45,8 +45,6 @@ using namespace Qt::Literals::StringLiterals;
 using fixtures::readFile;
 using fixtures::writeFile;
 
-extern char **environ;
-
 namespace {
 
 struct Run
@@ -234,7 +232,7 @@ void TestSaves::faults()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         QFile file(input);
         if (file.open(QIODevice::ReadWrite) && file.seek(100))
-            file.write("\x5a");
+            file.write("Z");
     };
     QStringList arguments{u"import"_s, firmware, path(u"A.bmp"_s)};
     int locked = -1;
@@ -244,11 +242,11 @@ void TestSaves::faults()
         break;
     case Fault::SourceRewritten:
         io::testing::changeSourceDuringCopy(rewrite);
-        expected[100] = '\x5a';
+        expected[100] = 'Z';
         break;
     case Fault::SourceRewrittenToOutput:
         io::testing::changeSourceDuringCopy(rewrite);
-        expected[100] = '\x5a';  // the other program's write stands
+        expected[100] = 'Z';  // the other program's write stands
         arguments << u"-o"_s << output;
         break;
     case Fault::AttributeList:
@@ -493,9 +491,11 @@ void TestSaves::killed_data()
     QTest::addColumn<bool>("toOutput");
     QTest::addColumn<int>("runs");
 
+    // Never fewer than a hundred kills, so that one in a hundred may leave
+    // its copy.
     const int scale = timeScale();
-    QTest::newRow("SIGKILL, in place") << SIGKILL << false << 300 / scale;
-    QTest::newRow("SIGKILL, to -o") << SIGKILL << true << 300 / scale;
+    QTest::newRow("SIGKILL, in place") << SIGKILL << false << std::max(100, 300 / scale);
+    QTest::newRow("SIGKILL, to -o") << SIGKILL << true << std::max(100, 300 / scale);
     QTest::newRow("SIGTERM, in place") << SIGTERM << false << 100 / scale;
     QTest::newRow("SIGTERM, to -o") << SIGTERM << true << 100 / scale;
 }
@@ -605,6 +605,7 @@ void TestSaves::killed()
         }
     };
     std::vector<std::thread> threads;
+    threads.reserve(Workers);
     for (int worker = 0; worker < Workers; ++worker)
         threads.emplace_back(work, worker);
     for (std::thread &thread : threads)

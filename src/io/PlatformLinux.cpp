@@ -730,21 +730,20 @@ public:
     int fd() const { return mFd.get(); }
     bool named() const { return mMadeNamed; }
 
-    // Puts the finished copy in place of the target.
+    // Puts the finished copy in place of the target. An unnamed copy is
+    // linked under a free temporary name, through its own descriptor where
+    // the kernel lets any process, else through /proc, and renamed at once,
+    // with the signals that remove copies held off: a kill can then leave a
+    // name only between those two calls.
     void replaceTarget()
     {
-        if (mName.isEmpty())
-            giveName();
-        if (::rename(mName.constData(), local(mTarget).constData()) != 0)
-            throw writeError(mTarget, systemReason(errno));
-        mName.clear();
-    }
-
-private:
-    // Links the unnamed copy under a free temporary name: through its own
-    // descriptor where the kernel lets any process, else through /proc.
-    void giveName()
-    {
+        const QByteArray target = local(mTarget);
+        if (!mName.isEmpty()) {
+            if (::rename(mName.constData(), target.constData()) != 0)
+                throw writeError(mTarget, systemReason(errno));
+            mName.clear();
+            return;
+        }
         const QByteArray pattern = local(temporaryPattern(mTarget));
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(mFd.get());
         static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -757,9 +756,11 @@ private:
             if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL))
                 linked = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
             if (linked == 0) {
-                mName = name;
-                mSlot = platform::keepCopy(QFile::decodeName(mName));
-                return;
+                if (::rename(name.constData(), target.constData()) == 0)
+                    return;
+                const int code = errno;
+                ::unlink(name.constData());
+                throw writeError(mTarget, systemReason(code));
             }
             if (errno != EEXIST)
                 throw writeError(mTarget, systemReason(errno));
@@ -767,6 +768,7 @@ private:
         throw writeError(mTarget, systemReason(EEXIST));
     }
 
+private:
     QString mTarget;
     Descriptor mFd;
     QByteArray mName;  // empty while the copy has none
