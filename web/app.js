@@ -3,7 +3,8 @@
 // browser hands it, draws the engine's buffers on canvases, and asks the
 // user. Nothing leaves the machine: no request is made after the page loads.
 
-const engine = await createMirolanEngine();
+// Started in the page's head, so that it compiles while the page loads.
+const engine = await window.mirolanEngine;
 
 const $ = (id) => document.getElementById(id);
 const utf8 = new TextEncoder();
@@ -146,20 +147,37 @@ function refuse(verb, name, error) {
 
 // --------------------------------------------------------------- the views
 
+// The strip's pixels go to two canvases of the strip's size: the strip at
+// actual size, and the zoomed view, which the browser scales four times
+// without smoothing. The grid lies over the zoomed view on a canvas of its
+// own, drawn once from the engine's zoom: each redraw puts only the strip's
+// pixels, a sixteenth of the view's.
 const strip = $('OrFont').getContext('2d');
 const zoom = $('Zoom').getContext('2d');
 const stripPixels = new ImageData(Layout.stripWidth, Layout.stripHeight);
-const zoomPixels = new ImageData(Layout.zoomWidth, Layout.zoomHeight);
 let grid = false;
 let brush = false;
 
-function redraw() {
-  const stripAt = E.call('strip_rgba');
-  stripPixels.data.set(engine.HEAPU8.subarray(stripAt, stripAt + stripPixels.data.length));
+{
+  const overlay = $('Grid');
+  overlay.width = Layout.zoomWidth;
+  overlay.height = Layout.zoomHeight;
+  const at = E.call('grid_rgba');
+  const pixels = new ImageData(Layout.zoomWidth, Layout.zoomHeight);
+  pixels.data.set(engine.HEAPU8.subarray(at, at + pixels.data.length));
+  overlay.getContext('2d').putImageData(pixels, 0, 0);
+}
+
+function drawStrip() {
+  const at = E.call('strip_rgba');
+  stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
   strip.putImageData(stripPixels, 0, 0);
-  const zoomAt = E.call('zoom_rgba', grid ? 1 : 0);
-  zoomPixels.data.set(engine.HEAPU8.subarray(zoomAt, zoomAt + zoomPixels.data.length));
-  zoom.putImageData(zoomPixels, 0, 0);
+  zoom.putImageData(stripPixels, 0, 0);
+}
+
+function redraw() {
+  E.call('take_dirty');
+  drawStrip();
   showState();
 }
 
@@ -185,6 +203,7 @@ function showState() {
   $('driv').hidden = (s & State.Nudges) === 0;
   setChecked('brach', brush);
   setChecked('Rehot', grid);
+  $('Grid').hidden = !grid;
   const panel = $('spPanel0');
   panel.textContent = E.text(E.call('status_text'));
   panel.classList.toggle('warning', opened && (s & State.LooksLikeFirmware) === 0);
@@ -201,6 +220,7 @@ const hasFilePickers = typeof window.showOpenFilePicker === 'function';
 const firmwareTypes = [{ description: 'Прошивка', accept: { 'application/octet-stream': ['.bin'] } }];
 
 async function openFirmware(file, handle = null) {
+  const started = performance.now();
   let block;
   try {
     // The size and the glyph block, nothing else: a firmware of any size
@@ -213,6 +233,8 @@ async function openFirmware(file, handle = null) {
   current = { file, handle, name: file.name, size: file.size, identityAsked: false };
   document.title = file.name;
   redraw();
+  // For the benchmarks (and the browser's own performance tools).
+  performance.measure('mirolan-open', { start: started });
 }
 
 async function N4Click() {
@@ -428,13 +450,30 @@ async function exp2Click() {
 
 let stroke = null;
 
+// The point of the zoomed view under the pointer, in the view's own pixels.
 function zoomPoint(event) {
-  const canvas = $('Zoom');
-  const box = canvas.getBoundingClientRect();
+  const box = $('Zoom').getBoundingClientRect();
   return {
-    x: Math.floor((event.clientX - box.left) * canvas.width / box.width),
-    y: Math.floor((event.clientY - box.top) * canvas.height / box.height),
+    x: Math.floor((event.clientX - box.left) * Layout.zoomWidth / box.width),
+    y: Math.floor((event.clientY - box.top) * Layout.zoomHeight / box.height),
   };
+}
+
+// After a press or a drag: the pixels, and the nudges the brush hides.
+// Timed for the benchmarks (and the browser's performance tools).
+// Only the rectangle the brush painted goes to the canvases.
+function drawStroke() {
+  const started = performance.now();
+  const [left, top, right, bottom] = new Int32Array(engine.HEAPU8.buffer, E.call('take_dirty'), 4);
+  if (right >= left) {
+    const at = E.call('strip_rgba');
+    stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
+    const width = right - left + 1, height = bottom - top + 1;
+    strip.putImageData(stripPixels, 0, 0, left, top, width, height);
+    zoom.putImageData(stripPixels, 0, 0, left, top, width, height);
+  }
+  if (!$('driv').hidden) $('driv').hidden = (state() & State.Nudges) === 0;
+  performance.measure('mirolan-stroke-redraw', { start: started });
 }
 
 $('Zoom').addEventListener('pointerdown', (event) => {
@@ -446,7 +485,7 @@ $('Zoom').addEventListener('pointerdown', (event) => {
   E.call('press', x, y, colour);
   stroke = { pointer: event.pointerId };
   $('Zoom').setPointerCapture(event.pointerId);
-  redraw();
+  drawStroke();
 });
 $('Zoom').addEventListener('pointermove', (event) => {
   const { x, y } = zoomPoint(event);
@@ -455,7 +494,7 @@ $('Zoom').addEventListener('pointermove', (event) => {
     const f = Layout.zoomFactor;
     $('spPanel1').textContent = `X:${Math.floor(x / f) + 1};Y:${Math.floor(y / f) + 1}`;
   }
-  if (stroke && stroke.pointer === event.pointerId && E.call('drag', x, y)) redraw();
+  if (stroke && stroke.pointer === event.pointerId && E.call('drag', x, y)) drawStroke();
 });
 const endStroke = (event) => {
   if (!stroke || stroke.pointer !== event.pointerId) return;
@@ -831,5 +870,6 @@ document.addEventListener('drop', (event) => {
 
 redraw();
 requestAnimationFrame(() => {
+  performance.mark('mirolan-ready');
   document.body.dataset.ready = 'true';
 });

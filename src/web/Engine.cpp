@@ -47,6 +47,9 @@ struct Page
     // button) and the cell it last painted.
     std::optional<Rgb> strokeColour;
     Cell strokeAt;
+    // The cells the brush painted since the page last drew: left, top, right,
+    // bottom, empty while right < left.
+    std::int32_t dirty[4] = {StripWidth, StripHeight, -1, -1};
 };
 
 Page &page()
@@ -91,6 +94,10 @@ bool paintCell(int x, int y)
         || p.document.strip().pixel(x, y) == *p.strokeColour)
         return false;
     p.document.paintCell(x, y, *p.strokeColour);
+    p.dirty[0] = std::min(p.dirty[0], x);
+    p.dirty[1] = std::min(p.dirty[1], y);
+    p.dirty[2] = std::max(p.dirty[2], x);
+    p.dirty[3] = std::max(p.dirty[3], y);
     return true;
 }
 
@@ -215,11 +222,20 @@ WEB_API const std::uint8_t *web_strip_rgba()
     return reinterpret_cast<const std::uint8_t *>(page().stripRgba.data());
 }
 
-WEB_API const std::uint8_t *web_zoom_rgba(int grid)
+// The grid of the zoomed view alone, to lay over the strip scaled four
+// times: RGBA, transparent wherever the zoom shows the strip's own pixel.
+WEB_API const std::uint8_t *web_grid_rgba()
 {
     Page &p = page();
-    drawZoom(p.document.strip(), grid != 0, p.zoom);
+    const Image blank = newStrip();
+    Image plain;
+    drawZoom(blank, false, plain);
+    drawZoom(blank, true, p.zoom);
     toRgba(p.zoom, p.zoomRgba);
+    for (std::size_t i = 0; i < p.zoomRgba.size(); ++i) {
+        if (p.zoom.data()[i] == plain.data()[i])
+            p.zoomRgba[i] = 0;
+    }
     return reinterpret_cast<const std::uint8_t *>(p.zoomRgba.data());
 }
 
@@ -269,6 +285,18 @@ WEB_API int web_drag(int zoomX, int zoomY)
     }
     p.strokeAt = to;
     return changed ? 1 : 0;
+}
+
+// The rectangle the brush painted since the last call, and a fresh one begun.
+WEB_API const std::int32_t *web_take_dirty()
+{
+    static std::int32_t taken[4];
+    Page &p = page();
+    std::copy(std::begin(p.dirty), std::end(p.dirty), taken);
+    p.dirty[0] = StripWidth;
+    p.dirty[1] = StripHeight;
+    p.dirty[2] = p.dirty[3] = -1;
+    return taken;
 }
 
 WEB_API void web_release()

@@ -91,3 +91,20 @@ export function sample(opts, path) {
   if (!existsSync(path)) execFileSync(opts.cli, ['sample', path]);
   return path;
 }
+
+// File choosers caught from the page's start: caught only from the moment one
+// is waited for, the first may open before the browser was told to catch it.
+export function catchChoosers(page) {
+  page.choosers = [];
+  page.on('filechooser', (chooser) => {
+    const waiting = page.choosers.shift();
+    if (waiting) waiting(chooser);
+  });
+}
+
+// Does `action`, which opens a file chooser, and picks `path` in it.
+export async function chooseWith(page, action, path) {
+  const chooser = new Promise((resolve) => page.choosers.push(resolve));
+  await action();
+  await (await chooser).setFiles(path);
+}

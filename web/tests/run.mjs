@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { cli, launch, options, sample, serve } from './browser.mjs';
+import { catchChoosers, chooseWith, cli, launch, options, sample, serve } from './browser.mjs';
 
 const opts = options();
 const work = opts.work;
@@ -44,13 +44,7 @@ async function newPage({ url = pageUrl, pickers = false, viewport = { width: 128
   const context = await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   page.errors = [];
-  // Choosers are caught from the start: caught only from the moment a test
-  // waits for one, the first may open before the browser was told to.
-  page.choosers = [];
-  page.on('filechooser', (chooser) => {
-    const waiting = page.choosers.shift();
-    if (waiting) waiting(chooser);
-  });
+  catchChoosers(page);
   page.on('pageerror', (error) => page.errors.push(error.message));
   if (process.env.MIROLAN_WEB_DEBUG) page.on('console', (m) => console.log('console:', m.text()));
   if (!pickers) {
@@ -75,12 +69,6 @@ async function assertNoNetwork(page) {
     assert.ok(url.startsWith(base) || url.startsWith('blob:') || url.startsWith('data:'), `request to ${url}`);
   }
   assert.deepEqual(page.errors, []);
-}
-
-async function chooseWith(page, action, path) {
-  const chooser = new Promise((resolve) => page.choosers.push(resolve));
-  await action();
-  await (await chooser).setFiles(path);
 }
 
 async function openFile(page, path) {

@@ -1,0 +1,168 @@
+// The page's figures in headless Chromium, each a ratio against a floor
+// measured in the same run, rounds interleaved (A B A B) and medians taken:
+//   ready    the page (engine loaded, first frame) against a blank page that
+//            loads a script as large as the page's;
+//   brush    a brush press with its redraw against a bare putImageData of
+//            the zoomed view;
+//   open     a 1 GB sparse firmware against the 9 MB sample;
+//   size     the page and the engine in bytes.
+//   node web/bench/run.mjs --page DIR --cli MIROLAN-CLI --work DIR [--chromium PATH]
+
+import { closeSync, ftruncateSync, mkdirSync, openSync, readFileSync, readdirSync, statSync, writeFileSync, writeSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { catchChoosers, chooseWith, launch, options, sample } from '../tests/browser.mjs';
+
+const opts = options();
+const Rounds = 15;
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const figures = [];
+function report(name, value, limit, detail) {
+  const ok = value <= limit;
+  figures.push(ok);
+  console.log(`${name.padEnd(8)} ${value.toFixed(2).padStart(8)}  (limit ${limit})  ${ok ? 'ok' : 'OVER THE LIMIT'}  ${detail}`);
+}
+
+function filesUnder(folder) {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) =>
+    entry.isDirectory() ? filesUnder(join(folder, entry.name)) : [join(folder, entry.name)]);
+}
+
+const browser = await launch(opts);
+try {
+  // ----------------------------------------------------------------- size
+  const pageBytes = filesUnder(opts.page).reduce((sum, file) => sum + statSync(file).size, 0);
+
+  // ---------------------------------------------------------------- ready
+  // The blank page loads one script of the page's script bytes (the engine
+  // and the module written into the page) and marks its first frame.
+  const blankFolder = join(opts.work, 'blank');
+  mkdirSync(blankFolder, { recursive: true });
+  const html = readFileSync(join(opts.page, 'index.html'), 'utf8');
+  const moduleBytes = Buffer.byteLength(html.slice(html.indexOf('<script type="module">')));
+  const scriptBytes = statSync(join(opts.page, 'mirolan-engine.js')).size + moduleBytes;
+  const mark = "requestAnimationFrame(() => { performance.mark('mirolan-ready'); document.body.dataset.ready = 'true'; });\n";
+  writeFileSync(join(blankFolder, 'blank.js'), `var filler = "${'x'.repeat(scriptBytes - mark.length - 20)}";\n${mark}`);
+  writeFileSync(join(blankFolder, 'index.html'),
+                '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body><script src="blank.js"></script></body></html>');
+
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  async function readyTime(url) {
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready]', { state: 'attached' });
+    const time = await page.evaluate(() => performance.getEntriesByName('mirolan-ready')[0].startTime);
+    await page.close();
+    return time;
+  }
+  const pageUrl = pathToFileURL(join(opts.page, 'index.html')).href;
+  const blankUrl = pathToFileURL(join(blankFolder, 'index.html')).href;
+  const ready = [], blank = [];
+  await readyTime(pageUrl);
+  await readyTime(blankUrl);
+  for (let i = 0; i < Rounds; ++i) {
+    ready.push(await readyTime(pageUrl));
+    blank.push(await readyTime(blankUrl));
+  }
+  report('ready', median(ready) / median(blank), 2,
+         `page ${median(ready).toFixed(1)} ms, blank page with a ${scriptBytes}-byte script ${median(blank).toFixed(1)} ms`);
+
+  // ---------------------------------------------------------------- brush
+  const page = await context.newPage();
+  catchChoosers(page);
+  await page.addInitScript(() => { delete window.showOpenFilePicker; });
+  await page.goto(pageUrl);
+  await page.waitForSelector('body[data-ready]');
+  const firmware = sample(opts, join(opts.work, 's.bin'));
+  await chooseWith(page, () => page.click('#ToolButton1'), firmware);
+  await page.waitForSelector('#Ed:not([hidden])');
+  await page.click('#t1');
+  // Each press changes its pixel (ink, then background again), as a user's
+  // stroke does; the page times the redraw that follows each. The floor puts
+  // a zoomed view's worth of pixels on a canvas of the view's size.
+  const brush = await page.evaluate((rounds) => {
+    const canvas = document.getElementById('Zoom');
+    const box = canvas.getBoundingClientRect();
+    const at = { clientX: box.left + 42, clientY: box.top + 42, pointerId: 1, bubbles: true };
+    const press = (button) => {
+      canvas.dispatchEvent(new PointerEvent('pointerdown', { ...at, button, buttons: button === 0 ? 1 : 2 }));
+      canvas.dispatchEvent(new PointerEvent('pointerup', { ...at, button, buttons: 0 }));
+    };
+    const floorCanvas = document.createElement('canvas');
+    floorCanvas.width = 720;
+    floorCanvas.height = 128;
+    floorCanvas.style.cssText = 'position: fixed; left: 0; top: 0; width: 720px; height: 128px';
+    document.body.append(floorCanvas);
+    const floorContext = floorCanvas.getContext('2d');
+    const pixels = new ImageData(720, 128);
+    pixels.data.fill(255);
+    const Presses = 400;
+    const redraws = [], floors = [], presses = [];
+    const round = () => {
+      performance.clearMeasures('mirolan-stroke-redraw');
+      const start = performance.now();
+      for (let i = 0; i < Presses; ++i) press(i % 2 ? 2 : 0);
+      presses.push((performance.now() - start) / Presses);
+      redraws.push(performance.getEntriesByName('mirolan-stroke-redraw').reduce((sum, e) => sum + e.duration, 0) / Presses);
+      const floorStart = performance.now();
+      for (let i = 0; i < Presses; ++i) {
+        pixels.data[(i % 128) * 4] = i & 0xff;
+        floorContext.putImageData(pixels, 0, 0);
+      }
+      floors.push((performance.now() - floorStart) / Presses);
+    };
+    round();
+    redraws.length = floors.length = presses.length = 0;
+    for (let r = 0; r < rounds; ++r) round();
+    floorCanvas.remove();
+    return { redraws, floors, presses };
+  }, Rounds);
+  report('brush', median(brush.redraws) / median(brush.floors), 1.5,
+         `a press's redraw ${(median(brush.redraws) * 1000).toFixed(1)} µs, bare putImageData of the zoom `
+         + `${(median(brush.floors) * 1000).toFixed(1)} µs; the whole press with the engine's step `
+         + `${(median(brush.presses) * 1000).toFixed(1)} µs`);
+
+  // ----------------------------------------------------------------- open
+  const big = join(opts.work, 'big.bin');
+  const block = readFileSync(firmware).subarray(0x8cf5d5, 0x8cf5d5 + 729);
+  const fd = openSync(big, 'w');
+  ftruncateSync(fd, 1 << 30);
+  writeSync(fd, block, 0, block.length, 0x8cf5d5);
+  closeSync(fd);
+  // A page of its own: no edits, so Open asks nothing.
+  await page.close();
+  const opener = await context.newPage();
+  catchChoosers(opener);
+  await opener.addInitScript(() => { delete window.showOpenFilePicker; });
+  await opener.goto(pageUrl);
+  await opener.waitForSelector('body[data-ready]');
+  async function openTime(path) {
+    await chooseWith(opener, () => opener.click('#ToolButton1'), path);
+    await opener.waitForFunction(() => performance.getEntriesByName('mirolan-open').length > 0);
+    return opener.evaluate(() => {
+      const [entry] = performance.getEntriesByName('mirolan-open');
+      performance.clearMeasures('mirolan-open');
+      return entry.duration;
+    });
+  }
+  const small = [], large = [];
+  for (let i = 0; i < Rounds; ++i) {
+    small.push(await openTime(firmware));
+    large.push(await openTime(big));
+  }
+  report('open', median(large) / median(small), 1.5,
+         `1 GB ${median(large).toFixed(2)} ms, 9 MB sample ${median(small).toFixed(2)} ms`);
+
+  report('size', pageBytes / 1024, 400, `KB: the page and the engine, ${pageBytes} bytes`);
+} finally {
+  await browser.close();
+}
+const over = figures.filter((ok) => !ok).length;
+console.log(`${figures.length - over} passed, ${over} failed`);
+process.exitCode = over ? 1 : 0;
