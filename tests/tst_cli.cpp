@@ -69,6 +69,8 @@ private slots:
     void init();
 
     void show();
+    void identity_data();
+    void identity();
     void exportName_data();
     void exportName();
     void exportImportRoundTrip();
@@ -165,6 +167,7 @@ void TestCli::show()
     image[fixtures::recordByte(5, 18 + 4)] = char(0x0f);     // (94, 8..11)
     for (qsizetype b = 0; b < GlyphBytes; ++b)
         image[fixtures::recordByte(3, b)] = char(0xff);      // columns 54..71
+    fixtures::setSavedWidths(image);
     QVERIFY(writeFile(path(u"fw.bin"_s), image));
 
     QList<QByteArray> art(StripHeight, QByteArray(StripWidth, '.'));
@@ -180,6 +183,69 @@ void TestCli::show()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.out, art.join('\n') + '\n');
+}
+
+// A file that does not look like the C2 firmware: show and export warn in
+// one line and go on; import refuses it, and writes as asked with --force.
+void TestCli::identity_data()
+{
+    QTest::addColumn<int>("wrong");  // width bytes not 0x12; -1: the sample the tool writes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the sample") << -1 << QString();
+    for (const int wrong : {1, 5, 9})
+        QTest::addRow("%d width bytes wrong", wrong)
+            << wrong << u"%1 из 9 байтов ширины не 0x12"_s.arg(wrong);
+}
+
+void TestCli::identity()
+{
+    QFETCH(int, wrong);
+    QFETCH(QString, reason);
+    QByteArray image;
+    if (wrong < 0) {
+        QCOMPARE(cli({u"sample"_s, u"fw.bin"_s}).exitCode, 0);
+        image = readFile(path(u"fw.bin"_s));
+    } else {
+        image = savedFirmware(3);
+        for (int k = 0; k < wrong; ++k)
+            image[fixtures::recordByte(8 - k, GlyphBytes)] = char(0x11);
+        QVERIFY(writeFile(path(u"fw.bin"_s), image));
+    }
+    QVERIFY(fixtures::writeBmp(path(u"glyphs.bmp"_s), fixtures::patternPicture(StripWidth, StripHeight)));
+    const QByteArray warning = reason.isEmpty()
+                                   ? QByteArray()
+                                   : (u"mirolan-cli: предупреждение: файл fw.bin не похож на прошивку "
+                                      u"C2 (%1)\n"_s.arg(reason))
+                                         .toUtf8();
+
+    const Run show = cli({u"show"_s, u"fw.bin"_s});
+    QCOMPARE(show.exitCode, 0);
+    QCOMPARE(show.err, warning);
+    QCOMPARE(show.out.count('\n'), StripHeight);
+    const Run exported = cli({u"export"_s, u"fw.bin"_s, u"out.bmp"_s});
+    QCOMPARE(exported.exitCode, 0);
+    QCOMPARE(exported.err, warning);
+
+    const Run refused = cli({u"import"_s, u"fw.bin"_s, u"glyphs.bmp"_s});
+    if (reason.isEmpty()) {
+        QCOMPARE(refused.exitCode, 0);
+        return;
+    }
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(
+        QString::fromUtf8(refused.err),
+        u"mirolan-cli: Не удалось записать файл fw.bin: файл не похож на прошивку C2 (%1); --force, чтобы "
+        u"записать всё равно\n"_s.arg(reason));
+    QCOMPARE(readFile(path(u"fw.bin"_s)), image);
+    // With -o the copy would come from it: refused too, and nothing written.
+    QCOMPARE(cli({u"import"_s, u"fw.bin"_s, u"glyphs.bmp"_s, u"-o"_s, u"copy.bin"_s}).exitCode, 1);
+    QVERIFY(!QFileInfo::exists(path(u"copy.bin"_s)));
+
+    const Run forced = cli({u"import"_s, u"--force"_s, u"fw.bin"_s, u"glyphs.bmp"_s});
+    QCOMPARE(forced.exitCode, 0);
+    QCOMPARE(forced.err, QByteArray());
+    QCOMPARE(cli({u"show"_s, u"fw.bin"_s}).err, QByteArray());  // it looks like the firmware now
+    QCOMPARE(cli({u"show"_s, u"--force"_s, u"fw.bin"_s}).exitCode, 2);
 }
 
 void TestCli::exportName_data()

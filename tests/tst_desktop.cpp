@@ -172,7 +172,7 @@ void TestDesktop::typedNameLeavesNoSuggestions()
     QFETCH(QString, name);
     QFETCH(bool, click);
     for (const QString &file : {u"fw.bin"_s, u"copy.bin"_s})
-        QVERIFY(fixtures::writeFile(mDir->filePath(file), fixtures::firmwareImage()));
+        QVERIFY(fixtures::writeFile(mDir->filePath(file), fixtures::savedFirmware(1)));
     QVERIFY(fixtures::writeBmp(mDir->filePath(u"glyphs.bmp"_s), fixtures::patternPicture(180, 32)));
     mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
 

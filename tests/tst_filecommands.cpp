@@ -14,7 +14,9 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -45,14 +47,15 @@ using modal::press;
 
 namespace {
 
-// A firmware image whose glyphs and width bytes are all distinct from what a
-// save writes, so every byte a save touches shows in a comparison.
+// A firmware image whose glyphs are distinct from what a save writes, so
+// every byte a save touches shows in a comparison; its width bytes are the
+// C2 firmware's, but for the byte after the block, which no save may touch.
 QByteArray firmware(quint32 seed)
 {
     QByteArray image = fixtures::firmwareImage();
     fixtures::fillRandomGlyphs(image, seed);
-    for (int k = 0; k < GlyphCount; ++k)
-        image[fixtures::recordByte(k, GlyphBytes)] = char(0x40 + k);
+    fixtures::setSavedWidths(image);
+    image[fixtures::recordByte(GlyphCount - 1, GlyphBytes)] = char(0x49);
     return image;
 }
 
@@ -88,6 +91,7 @@ private slots:
 
     void names_data();
     void names();
+    void saveWithoutEditChangesOnlyWidthBytes_data();
     void saveWithoutEditChangesOnlyWidthBytes();
     void editChangesOnlyTheEditedGlyph_data();
     void editChangesOnlyTheEditedGlyph();
@@ -177,27 +181,93 @@ void TestFileCommands::names()
     QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(path(caption)));
 }
 
+// A file that does not look like the C2 firmware: the first panel says why
+// after Open, and a save into it asks first, Нет by default. Нет leaves it as
+// it was; Да writes the glyphs, and a save without edits changes only the
+// width bytes, after which it looks like the firmware.
+void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes_data()
+{
+    QTest::addColumn<int>("wrong");  // width bytes not 0x12; -1: the file ends inside the block
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("the firmware") << 0 << false << QString();
+    for (const int wrong : {1, 5, 9}) {
+        const QString reason = u"%1 из 9 байтов ширины не 0x12"_s.arg(wrong);
+        QTest::addRow("%d width bytes wrong, Нет", wrong) << wrong << false << reason;
+        QTest::addRow("%d width bytes wrong, Да", wrong) << wrong << true << reason;
+    }
+    const QString inside =
+        u"файл кончается внутри блока глифов: в нём %1 байт, а блок кончается на байте %2"_s
+            .arg(FontBlockEnd - 5)
+            .arg(FontBlockEnd);
+    QTest::newRow("ending inside the block, Нет") << -1 << false << inside;
+    QTest::newRow("ending inside the block, Да") << -1 << true << inside;
+}
+
 void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes()
 {
-    const QByteArray original = firmware(7);
-    QVERIFY(writeFile(path(u"fw.bin"_s), original));
+    QFETCH(int, wrong);
+    QFETCH(bool, yes);
+    QFETCH(QString, reason);
+    const QByteArray good = firmware(7);
+    QByteArray original = good;
+    for (int k = 0; k < wrong; ++k)
+        original[fixtures::recordByte(k, GlyphBytes)] = char(0x40 + k);
+    if (wrong < 0)
+        original.truncate(FontBlockEnd - 5);
+    const QString target = path(u"target.bin"_s);
+    QVERIFY(writeFile(target, original));
 
-    open(path(u"fw.bin"_s));
-    run("N5", {press(QMessageBox::Yes)});
+    // One that ends inside the block cannot be opened: it is saved into.
+    const QString opened = wrong < 0 ? path(u"fw.bin"_s) : target;
+    if (wrong < 0)
+        QVERIFY(writeFile(opened, good));
+    open(opened);
+    const auto *status = mWindow->findChild<QLabel *>(u"spPanel0"_s);
+    QVERIFY(status);
+    QCOMPARE(status->text(),
+             wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : u"Только для прошивки C2"_s);
 
-    const QByteArray saved = readFile(path(u"fw.bin"_s));
-    QCOMPARE(saved.size(), original.size());
+    QString asked;
+    bool noByDefault = false;
+    const modal::Answer question = modal::as<QMessageBox>([&](QMessageBox *box) {
+        asked = box->text();
+        noByDefault = static_cast<QAbstractButton *>(box->defaultButton()) == box->button(QMessageBox::No);
+        box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QList<modal::Answer> answers = wrong < 0 ? QList<modal::Answer>{chooseFile(target)}
+                                             : QList<modal::Answer>{press(QMessageBox::Yes)};
+    if (!reason.isEmpty())
+        answers.append(question);
+    run(wrong < 0 ? "N6" : "N5", answers);
+    if (!reason.isEmpty()) {
+        QCOMPARE(asked, u"Файл %1 не похож на прошивку C2 (%2). Записать глифы всё равно?"_s.arg(
+                            QDir::toNativeSeparators(target), reason));
+        QVERIFY(noByDefault);
+    }
+
+    const QByteArray saved = readFile(target);
+    if (!reason.isEmpty() && !yes) {
+        QCOMPARE(saved, original);
+        QCOMPARE(status->text(),
+                 wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : u"Только для прошивки C2"_s);
+        return;
+    }
+    QCOMPARE(saved.size(), std::max<qsizetype>(original.size(), FontBlockEnd));
     QList<qsizetype> changed;
     for (qsizetype i = 0; i < saved.size(); ++i) {
-        if (saved[i] != original[i])
+        if (i >= original.size() || saved[i] != original[i])
             changed.append(i);
     }
     QList<qsizetype> widths;
-    for (int k = 0; k < GlyphCount - 1; ++k)
+    for (int k = 0; k < wrong; ++k)
         widths.append(fixtures::recordByte(k, GlyphBytes));
-    QCOMPARE(changed, widths);
-    for (qsizetype i : widths)
-        QCOMPARE(quint8(saved[i]), WidthByte);
+    if (wrong >= 0)
+        QCOMPARE(changed, widths);
+    else
+        QCOMPARE(saved, good.left(FontBlockEnd));
+    QCOMPARE(status->text(), u"Только для прошивки C2"_s);
 }
 
 // One pixel painted with the brush changes one bit of one record byte.

@@ -206,11 +206,11 @@ void TestUnit1::dialogs()
     QTemporaryDir dir;
     const QString chosen = dir.filePath(save ? u"written"_s : u"chosen"_s);
     if (command == u"N4")
-        QVERIFY(fixtures::writeFile(chosen, fixtures::firmwareImage()));
+        QVERIFY(fixtures::writeFile(chosen, fixtures::savedFirmware(1)));
     else if (command == u"imp2")
         QVERIFY(fixtures::writeBmp(chosen, fixtures::patternPicture(180, 32)));
     else if (command == u"N6")
-        QVERIFY(fixtures::writeFile(chosen + u".bin"_s, fixtures::firmwareImage()));
+        QVERIFY(fixtures::writeFile(chosen + u".bin"_s, fixtures::savedFirmware(1)));
     QPointer<QWidget> first;
     const auto look = [&](QFileDialog *files) {
         QCOMPARE(files->objectName(), QString::fromLatin1(QTest::currentDataTag()));

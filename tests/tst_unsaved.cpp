@@ -37,10 +37,10 @@ using modal::press;
 
 namespace {
 
-// Random glyphs; its width bytes are not those a save writes.
+// Random glyphs, and the width bytes of the C2 firmware.
 QByteArray firmware(quint32 seed)
 {
-    return fixtures::glyphFirmware(seed);
+    return fixtures::savedFirmware(seed);
 }
 
 // The strip a firmware image decodes to.
@@ -280,8 +280,14 @@ void TestUnsaved::whenToAsk()
     QFETCH(bool, asks);
 
     const QString fileA = path(u"A.bin"_s);
-    QVERIFY(writeFile(fileA, firmware(1)));
-    QVERIFY(saved(firmware(1), decoded(firmware(1))) != firmware(1));
+    // Width bytes a save would write, and glyphs it would not change: no
+    // change to ask about.
+    if (before == u"nothing") {
+        QVERIFY(writeFile(fileA, fixtures::glyphFirmware(1)));
+        QVERIFY(saved(fixtures::glyphFirmware(1), decoded(firmware(1))) != fixtures::glyphFirmware(1));
+    } else {
+        QVERIFY(writeFile(fileA, firmware(1)));
+    }
     if (before != u"no file")
         open(fileA);
     if (before == u"grey") {

@@ -9,6 +9,7 @@
 #include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
+#include "io/Identity.h"
 #include "io/Picture.h"
 #include "io/Platform.h"
 
@@ -92,15 +93,31 @@ engine::Image pictureStrip(const QString &picture)
     return strip;
 }
 
+// Whether import may write into a file that does not look like the firmware.
+bool gForce = false;
+
+// One line on standard error where `firmware` does not look like the C2
+// firmware: a command that only reads it goes on all the same.
+void warnIfUnlikeFirmware(const QString &firmware)
+{
+    const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
+    if (identity && !identity->looksLikeFirmware())
+        print(gErrors,
+              u"%1: %2\n"_s.arg(ProgramName,
+                                QString::fromStdString(identity->warning(native(firmware).toStdString()))));
+}
+
 void show(const QStringList &files, const QString &)
 {
     const std::string art = engine::showText(io::readFirmwareStrip(files[0]));
+    warnIfUnlikeFirmware(files[0]);
     std::fwrite(art.data(), 1, art.size(), stdout);
 }
 
 void exportStrip(const QStringList &files, const QString &)
 {
     const engine::Image strip = io::readFirmwareStrip(files[0]);
+    warnIfUnlikeFirmware(files[0]);
     const QString picture = io::withSuffix(files[1], u"bmp");
     io::saveStripBmp(picture, strip);
     print(stdout, u"Записан файл %1\n"_s.arg(native(picture)));
@@ -119,10 +136,20 @@ void import(const QStringList &files, const QString &output)
     const QString &firmware = files[0];
     // The firmware is refused before the picture is read.
     io::readFontBlock(firmware);
-    const engine::Image strip = pictureStrip(files[1]);
-
     // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const QString target = output.isEmpty() ? firmware : output;
+    // Glyphs go only into the firmware they belong to, unless asked.
+    if (!gForce) {
+        const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
+        if (identity && !identity->looksLikeFirmware()) {
+            const engine::Error refusal =
+                identity->refusal(native(target).toStdString(),
+                                  output.isEmpty() ? std::string() : native(firmware).toStdString());
+            throw refusal;
+        }
+    }
+    const engine::Image strip = pictureStrip(files[1]);
+
     const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip);
 
     const PatchChanges changes = blockChanges(saved.before, saved.after);
@@ -162,9 +189,12 @@ std::span<const Command> commands()
          u"записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется"_s, exportStrip},
         {u"import"_s, {u"ПРОШИВКА"_s, u"КАРТИНКА"_s}, true, true,
          u"записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —\n"
-         u"чернила, остальное и недостающее — фон), проверив записанное до замены файла;\n"
+         u"чернила, остальное, прозрачное и недостающее — фон), проверив записанное до замены\n"
+         u"файла; картинка — BMP, PNG или PBM/PGM/PPM (формат узнаётся по содержимому),\n"
+         u"другие форматы не принимаются;\n"
          u"с -o — исправленную копию ПРОШИВКИ в файл ВЫХОД вместо его прежнего содержимого,\n"
-         u"исходная прошивка не меняется"_s,
+         u"исходная прошивка не меняется; ПРОШИВКА, не похожая на прошивку C2 (байт ширины\n"
+         u"каждого из глифов 0–8 не 0x12), отвергается, если не указан --force"_s,
          import},
         {u"sample"_s, {u"ВЫХОД"_s}, false, true,
          u"создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле"_s, sample},
@@ -177,7 +207,7 @@ QString synopsis(const Command &command)
 {
     QString text = command.name + u' ' + command.files.join(u' ');
     if (command.takesOutput)
-        text += u" [-o ВЫХОД]"_s;
+        text += u" [-o ВЫХОД] [--force]"_s;
     return text;
 }
 
@@ -265,6 +295,9 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
                                     u"заменив его, если он есть."_s,
                                     u"ВЫХОД"_s);
     parser.addOption(output);
+    const QCommandLineOption force(u"force"_s,
+                                   u"Для import: записать глифы и в файл, не похожий на прошивку C2."_s);
+    parser.addOption(force);
     parser.addOption(
         {u"verbose"_s, u"Выводить в stderr и сообщения Qt и библиотек, а не одну строку об ошибке."_s});
     parser.addPositionalArgument(u"команда"_s, u"show, export, import или sample, с её файлами."_s,
@@ -290,6 +323,9 @@ int runParsed(const QStringList &arguments, bool &wroteFile)
     for (qsizetype i = 1; i < positional.size(); ++i)
         checkFileName(positional[i], command.files[i - 1]);
     const QString target = outputOf(parser, output, command);
+    gForce = parser.isSet(force);
+    if (gForce && !command.takesOutput)
+        throw UsageError{u"параметр --force есть только у команды import"_s};
     command.handler(positional.mid(1), target);
     wroteFile = command.writes;
     return ExitSuccess;

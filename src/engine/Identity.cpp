@@ -50,13 +50,14 @@ std::string FirmwareIdentity::question(const std::string &path) const
 
 std::string FirmwareIdentity::warning(const std::string &path) const
 {
-    return "Предупреждение: файл " + displayPath(path) + " не похож на прошивку C2 (" + reason() + ")";
+    return "предупреждение: файл " + displayPath(path) + " не похож на прошивку C2 (" + reason() + ")";
 }
 
-Error FirmwareIdentity::refusal(const std::string &path) const
+Error FirmwareIdentity::refusal(const std::string &path, const std::string &source) const
 {
+    const std::string file = source.empty() ? "файл" : "исходный файл " + displayPath(source);
     return Error(Verb::Write, path,
-                 "файл не похож на прошивку C2 (" + reason() + "); --force, чтобы записать всё равно");
+                 file + " не похож на прошивку C2 (" + reason() + "); --force, чтобы записать всё равно");
 }
 
 } // namespace mirolan::engine

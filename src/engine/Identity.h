@@ -35,12 +35,13 @@ struct FirmwareIdentity
     // «Файл <path> не похож на прошивку C2 (<reason>). Записать глифы всё равно?»
     std::string question(const std::string &path) const;
     // The warning of a command that only reads it:
-    // «Предупреждение: файл <path> не похож на прошивку C2 (<reason>)».
+    // «предупреждение: файл <path> не похож на прошивку C2 (<reason>)».
     std::string warning(const std::string &path) const;
     // The refusal of a command asked to write into it: «Не удалось записать
     // файл <path>: файл не похож на прошивку C2 (<reason>); --force, чтобы
-    // записать всё равно».
-    Error refusal(const std::string &path) const;
+    // записать всё равно». Where the bytes written come from another file,
+    // `source`, the reason names it: «исходный файл <source> не похож …».
+    Error refusal(const std::string &path, const std::string &source = {}) const;
 };
 
 // The identity of a file of `fileSize` bytes whose bytes from the block's

@@ -119,6 +119,9 @@ public:
     void RefrechImage();   // redraw the actual-size strip and the zoomed view
     void FindTextBMP(const QString &name);  // load the glyphs of a firmware file
     void SaveFile(const QString &name);     // write the glyphs into a firmware file
+    // The first status panel: «Только для прошивки C2», or why the file open
+    // does not look like that firmware.
+    void showIdentity(bool looksLikeFirmware, const QString &why = {});
 
 public slots:
     // File and help commands.

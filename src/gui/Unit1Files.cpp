@@ -5,15 +5,18 @@
 #include "gui/Unit1.h"
 
 #include "engine/Codec.h"
+#include "engine/Layout.h"
 #include "gui/Placement.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
+#include "io/Identity.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -49,6 +52,13 @@ void TForm1::FindTextBMP(const QString &name)
     mDocument.open(name.toStdString(),
                    {reinterpret_cast<const engine::Byte *>(block.constData()), std::size_t(block.size())});
     Enable();
+    const engine::FirmwareIdentity identity = io::blockIdentity(block);
+    showIdentity(identity.looksLikeFirmware(), QString::fromStdString(identity.statusText()));
+}
+
+void TForm1::showIdentity(bool looksLikeFirmware, const QString &why)
+{
+    spPanel0->setText(looksLikeFirmware ? QStringLiteral("Только для прошивки C2") : why);
 }
 
 void TForm1::openLater(const QString &name)
@@ -147,8 +157,35 @@ void TForm1::N6Click()
     SaveFile(io::withSuffix(chosen, u"bin"));
 }
 
+namespace {
+
+// Whether the glyphs may go into `name`, an existing file that does not look
+// like the C2 firmware: a block written into another firmware, or into any
+// other file, can ruin a device. Нет, the default, leaves the file as it is.
+bool writeIntoUnlikeFirmware(QWidget *owner, const QString &name, const engine::FirmwareIdentity &identity)
+{
+    QMessageBox question(
+        QMessageBox::Warning, TForm1::applicationTitle(),
+        QString::fromStdString(identity.question(QDir::toNativeSeparators(name).toStdString())),
+        QMessageBox::Yes | QMessageBox::No, owner);
+    question.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    question.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    question.setDefaultButton(QMessageBox::No);
+    centreWhenShown(&question, owner);
+    return question.exec() == QMessageBox::Yes;
+}
+
+} // namespace
+
 void TForm1::SaveFile(const QString &name)
 {
+    // Into an existing file, only where it looks like the firmware, or the
+    // user says so; a new file is a copy of the one opened, and one that ends
+    // before the block is refused by the save itself.
+    if (const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(name);
+        identity && !identity->looksLikeFirmware() && identity->fileSize >= engine::FontBlockOffset
+        && !writeIntoUnlikeFirmware(this, name, *identity))
+        return;
     // A file written and checked whose folder could not be synced after it
     // holds the glyphs all the same: the window says so, then warns.
     std::optional<QString> warning;
@@ -160,8 +197,11 @@ void TForm1::SaveFile(const QString &name)
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));
     // Saved into another file, the glyphs are still unsaved in the current one.
-    if (QFileInfo(name) == QFileInfo(currentFile()))
+    // Its width bytes are written too, so now it looks like the firmware.
+    if (QFileInfo(name) == QFileInfo(currentFile())) {
         mDocument.markSaved();
+        showIdentity(true);
+    }
     if (warning)
         QMessageBox::warning(this, applicationTitle(), *warning);
 }

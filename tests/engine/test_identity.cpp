@@ -65,11 +65,14 @@ TEST_CASE("the texts of the warning, the question and the refusal")
         identity.question("/tmp/fw.bin")
         == "Файл /tmp/fw.bin не похож на прошивку C2 (3 из 9 байтов ширины не 0x12). Записать глифы всё равно?");
     CHECK(identity.warning("fw.bin")
-          == "Предупреждение: файл fw.bin не похож на прошивку C2 (3 из 9 байтов ширины не 0x12)");
+          == "предупреждение: файл fw.bin не похож на прошивку C2 (3 из 9 байтов ширины не 0x12)");
     const Error refusal = identity.refusal("fw.bin");
     CHECK(refusal.verb() == Verb::Write);
     CHECK(refusal.message()
           == "Не удалось записать файл fw.bin: файл не похож на прошивку C2 (3 из 9 байтов "
+             "ширины не 0x12); --force, чтобы записать всё равно");
+    CHECK(identity.refusal("out.bin", "fw.bin").message()
+          == "Не удалось записать файл out.bin: исходный файл fw.bin не похож на прошивку C2 (3 из 9 байтов "
              "ширины не 0x12); --force, чтобы записать всё равно");
     // A name with a line break stays one line.
     CHECK(identity.question("a\nb").find("a\\nb") != std::string::npos);
