@@ -6,15 +6,11 @@
 
 #include <QCoreApplication>
 
-#include <csignal>
-
 int main(int argc, char **argv)
 {
-#ifdef SIGPIPE
     // A reader that went away is a failed write to stdout, reported and told
     // apart by the exit status, not a signal that ends the tool midway.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    mirolan::io::platform::ignoreBrokenPipes();
     // A save ended by Ctrl+C, a kill or a closed terminal leaves no copy behind.
     mirolan::io::platform::removeCopiesOnSignals();
     QCoreApplication app(argc, argv);

@@ -57,6 +57,10 @@ void forgetCopy(int slot);
 // end the program with status 128 + the signal's number.
 void removeCopiesOnSignals();
 
+// From now on a write to a pipe whose reader went away fails with an error
+// instead of ending the program with SIGPIPE.
+void ignoreBrokenPipes();
+
 // Points standard error at the null device, so that libraries writing there
 // themselves are silent, and returns a stream onto the real one for the
 // program's own messages (sanitizer reports go there too). Returns null and

@@ -380,6 +380,11 @@ void removeCopiesOnSignals()
     }
 }
 
+void ignoreBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 std::FILE *silenceStandardError()
 {
     std::fflush(stderr);

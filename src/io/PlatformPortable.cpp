@@ -150,6 +150,13 @@ void removeCopiesOnSignals()
     std::signal(SIGTERM, removeCopiesAndExit);
 }
 
+void ignoreBrokenPipes()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 std::FILE *silenceStandardError()
 {
     return nullptr;
