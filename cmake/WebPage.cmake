@@ -1,6 +1,7 @@
 # Writes the page's index.html: the HTML of SOURCES/index.html with the
 # module SOURCES/app.js and the text of HELP in place of their markers.
-#   cmake -DSOURCES=web -DHELP=res/Help.txt -DOUTPUT=out/index.html -P WebPage.cmake
+# The command pictures of ICONS are written into it too.
+#   cmake -DSOURCES=web -DHELP=res/Help.txt -DICONS=res/icons -DOUTPUT=out/index.html -P WebPage.cmake
 file(READ ${SOURCES}/index.html page)
 file(READ ${SOURCES}/app.js module)
 file(READ ${HELP} help)
@@ -19,6 +20,25 @@ foreach(marker "<!--app.js-->" "<!--Help.txt-->")
     message(FATAL_ERROR "${SOURCES}/index.html has no ${marker}")
   endif()
 endforeach()
+# The command pictures go into the page as inline SVG: a separate SVG image
+# each costs a document of its own, which made up most of the page's start.
+string(REGEX MATCHALL "<img src=\"icons/[^\"]+[.]svg\" alt=\"[^\"]*\">" pictures "${page}")
+list(REMOVE_DUPLICATES pictures)
+foreach(picture IN LISTS pictures)
+  string(REGEX MATCH "icons/([^\"]+)[.]svg\" alt=\"([^\"]*)\"" found "${picture}")
+  set(name "${CMAKE_MATCH_1}")
+  set(alt "${CMAKE_MATCH_2}")
+  file(READ ${ICONS}/${name}.svg svg)
+  string(STRIP "${svg}" svg)
+  string(REPLACE "\n" "" svg "${svg}")
+  if(alt STREQUAL "")
+    string(REPLACE "<svg " "<svg aria-hidden=\"true\" " svg "${svg}")
+  else()
+    string(REPLACE "<svg " "<svg role=\"img\" aria-label=\"${alt}\" " svg "${svg}")
+  endif()
+  string(REPLACE "${picture}" "${svg}" page "${page}")
+endforeach()
+
 string(REPLACE "<!--app.js-->" "<script type=\"module\">\n${module}</script>" page "${page}")
 string(REPLACE "<!--Help.txt-->" "${help}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")
