@@ -489,6 +489,10 @@ void TestFileCommands::saveFaults()
 {
     QFETCH(SaveFault, fault);
     QFETCH(QString, reason);
+#ifdef MIROLAN_PORTABLE_IO
+    if (fault != SaveFault::Rewritten && fault != SaveFault::ReadOnly)
+        QSKIP("the portable build has no folder sync, attributes, ACLs or locks of its own");
+#endif
 
     const QString file = path(u"A.bin"_s);
     QVERIFY(writeFile(file, firmware(1)));
@@ -582,6 +586,9 @@ void TestFileCommands::saveFaults()
 // then writes its own glyphs over the other's result.
 void TestFileCommands::saveWaitsForAnother()
 {
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build takes no locks");
+#endif
     const QString file = path(u"A.bin"_s);
     QVERIFY(writeFile(file, firmware(1)));
     open(file);

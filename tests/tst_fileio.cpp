@@ -779,6 +779,9 @@ void TestFileIo::refusedBeforeRename()
         io::testing::failAttributeList(EIO);
         break;
     case Refusal::Locked:
+#ifdef MIROLAN_PORTABLE_IO
+        QSKIP("the portable build takes no locks");
+#endif
         locked = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(locked >= 0);
         QCOMPARE(::flock(locked, LOCK_EX), 0);
@@ -819,6 +822,9 @@ void TestFileIo::unconfirmedAfterRename_data()
 void TestFileIo::unconfirmedAfterRename()
 {
     QFETCH(Copy, copy);
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build leaves the folder's sync to the system");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("fw.bin"));
@@ -843,6 +849,9 @@ void TestFileIo::unconfirmedAfterRename()
 // lock, then goes on.
 void TestFileIo::lockTakesTurns()
 {
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build takes no locks");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("fw.bin"));
@@ -868,6 +877,9 @@ void TestFileIo::noAclGained_data()
 {
     QTest::addColumn<Copy>("copy");
     QTest::addColumn<bool>("named");  // the copy named from the start
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable way leaves ACLs to the system");
+#endif
     for (const Copy copy : copies()) {
         if (copy == Copy::Portable)
             continue;  // it leaves ACLs to the system

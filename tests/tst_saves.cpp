@@ -223,6 +223,10 @@ void TestSaves::faults()
     QFETCH(Fault, fault);
     QFETCH(int, status);
     QFETCH(QString, message);
+#ifdef MIROLAN_PORTABLE_IO
+    if (fault == Fault::FolderSync || fault == Fault::AttributeList || fault == Fault::Locked)
+        QSKIP("the portable build has no folder sync, attributes or locks of its own");
+#endif
 
     const QString firmware = path(u"fw.bin"_s);
     const QString output = path(u"out.bin"_s);
@@ -283,6 +287,9 @@ void TestSaves::faults()
 // leaves the firmware without an ACL, as it was.
 void TestSaves::defaultAclFolder()
 {
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build has no unnamed copies, locks or ACLs of its own");
+#endif
     const auto entry = [](quint16 tag, quint16 permissions, quint32 id = 0xffffffff) {
         QByteArray bytes(8, Qt::Uninitialized);
         qToLittleEndian(tag, bytes.data());
@@ -324,6 +331,9 @@ void TestSaves::defaultAclFolder()
 // refused; neither is lost without a word.
 void TestSaves::concurrentSaves()
 {
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build has no unnamed copies, locks or ACLs of its own");
+#endif
     const QString firmware = path(u"fw.bin"_s);
     const QByteArray original = readFile(firmware);
     // What each import, and each after the other, reports and leaves.
@@ -506,6 +516,9 @@ void TestSaves::killed_data()
 // copy's name and its rename), a SIGTERM never.
 void TestSaves::killed()
 {
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build has no unnamed copies, locks or ACLs of its own");
+#endif
     QFETCH(int, signal);
     QFETCH(bool, toOutput);
     QFETCH(int, runs);

@@ -148,6 +148,9 @@ void removeCopiesOnSignals()
 {
     std::signal(SIGINT, removeCopiesAndExit);
     std::signal(SIGTERM, removeCopiesAndExit);
+#ifdef SIGHUP
+    std::signal(SIGHUP, removeCopiesAndExit);
+#endif
 }
 
 void ignoreBrokenPipes()
