@@ -228,6 +228,7 @@ void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes()
     QVERIFY(status);
     QCOMPARE(status->text(),
              wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : u"Только для прошивки C2"_s);
+    QCOMPARE(status->toolTip(), wrong > 0 ? status->text() : QString());
 
     QString asked;
     bool noByDefault = false;

@@ -59,6 +59,8 @@ void TForm1::FindTextBMP(const QString &name)
 void TForm1::showIdentity(bool looksLikeFirmware, const QString &why)
 {
     spPanel0->setText(looksLikeFirmware ? QStringLiteral("Только для прошивки C2") : why);
+    // The panel's width is fixed and the reason longer: whole in its tip.
+    spPanel0->setToolTip(looksLikeFirmware ? QString() : why);
 }
 
 void TForm1::openLater(const QString &name)

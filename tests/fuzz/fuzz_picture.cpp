@@ -1,17 +1,113 @@
 // Picture loading: any bytes either are refused with an Error or give a
 // picture in the strip's format, the same one every time they are decoded.
+// An accepted BMP without run-length coding, or PBM/PGM/PPM, is what Qt's own
+// reader makes of the same bytes, wherever that reader takes them too; an
+// accepted PNG cut anywhere before the end of its end chunk is refused.
 
 #include "fuzz/FuzzSupport.h"
 
-#include "core/GlyphStrip.h"
+#include "engine/Picture.h"
 #include "io/Error.h"
 #include "io/Picture.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+
+namespace {
+
+using mirolan::engine::Image;
+using mirolan::engine::PictureFormat;
+
+bool refused(QByteArrayView bytes)
+{
+    try {
+        mirolan::io::decodePicture(bytes, QStringLiteral("cut.png"));
+    } catch (const mirolan::Error &) {
+        return true;
+    }
+    return false;
+}
+
+// The picture Qt's reader of `format` decodes, laid on the background as
+// import lays it; null where Qt refuses it.
+QImage decodedByQt(QByteArrayView bytes, const char *format, bool bmp32)
+{
+    QByteArray data = bytes.toByteArray();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    bool covered = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            covered = covered || qAlpha(image.pixel(x, y)) != 0;
+    QImage shown(image.size(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            shown.setPixel(x, y,
+                           bmp32 && !covered
+                               ? (p | 0xff000000u)
+                               : mirolan::engine::overBackground(qRed(p), qGreen(p), qBlue(p), qAlpha(p)));
+        }
+    }
+    return shown;
+}
+
+bool sameAs(const Image &ours, const QImage &theirs)
+{
+    if (ours.width() != theirs.width() || ours.height() != theirs.height())
+        return false;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            if (ours.pixel(x, y) != theirs.pixel(x, y))
+                return false;
+    return true;
+}
+
+void compareWithOtherReaders(QByteArrayView bytes, const Image &ours)
+{
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t *>(bytes.data()),
+                                            std::size_t(bytes.size()));
+    const PictureFormat format =
+        mirolan::engine::sniffPicture(raw.first(std::min<std::size_t>(raw.size(), 64)));
+    if (format == PictureFormat::Bmp) {
+        const bool os2 = raw[14] == 12;
+        const int bits = os2 ? raw[24] : raw[28];
+        const int compression = os2 ? 0 : raw[30];
+        // Qt's reader leaves what a run-length stream skips to chance.
+        if (compression == 1 || compression == 2)
+            return;
+        const QImage theirs = decodedByQt(bytes, "bmp", bits == 32);
+        if (!theirs.isNull() && !sameAs(ours, theirs))
+            fuzz::fail("a BMP decoded otherwise than Qt's reader decodes it");
+    } else if (format == PictureFormat::Pnm) {
+        const char type = char(raw[1]);
+        const char *name = type == '1' || type == '4' ? "pbm" : type == '2' || type == '5' ? "pgm" : "ppm";
+        const QImage theirs = decodedByQt(bytes, name, false);
+        if (!theirs.isNull() && !sameAs(ours, theirs))
+            fuzz::fail("a PBM/PGM/PPM decoded otherwise than Qt's reader decodes it");
+    } else if (format == PictureFormat::Png) {
+        const qsizetype end = bytes.toByteArray().lastIndexOf("IEND") + 8;
+        if (end < 8)
+            fuzz::fail("a PNG accepted without its end chunk");
+        for (const qsizetype cut : {end - 1, end / 2, qsizetype(33)}) {
+            if (cut > 0 && cut < end && !refused(bytes.first(cut)))
+                fuzz::fail("a PNG accepted cut before its end");
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -23,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArrayView bytes(data, qsizetype(size));
     const QString path = QStringLiteral("fuzz.bmp");
-    mirolan::engine::Image first;
+    Image first;
     try {
         first = mirolan::io::decodePicture(bytes, path);
     } catch (const mirolan::Error &error) {
@@ -36,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Pixels left to chance would differ between two decodings of the same bytes.
     if (mirolan::io::decodePicture(bytes, path) != first)
         fuzz::fail("the same bytes decoded to two pictures");
+    compareWithOtherReaders(bytes, first);
     return 0;
 }

@@ -49,6 +49,12 @@ int main(int argc, char **argv)
     for (const fixtures::NamedBmpKind &named : fixtures::everyBmpKind())
         ok &= put(pictures, QStringLiteral("kind-%1.bmp").arg(n++), fixtures::bmpFile(picture, named.kind));
     ok &= put(pictures, QStringLiteral("strip.gif"), fixtures::gifFile(picture));
+    for (const char type : {'1', '2', '3'})
+        ok &= put(pictures, QStringLiteral("plain-P%1.pnm").arg(type), fixtures::plainPnm(picture, type));
+    QImage clear = picture.convertToFormat(QImage::Format_ARGB32);
+    clear.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    clear.setPixel(1, 0, qRgba(0, 0, 0, 128));
+    ok &= put(pictures, QStringLiteral("transparent.png"), fixtures::encodedPicture(clear, "png"));
     for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
         if (format == "bmp" || format == "svg" || format == "svgz")
             continue;
