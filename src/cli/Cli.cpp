@@ -142,10 +142,8 @@ void import(const QStringList &files, const QString &output)
     if (!gForce) {
         const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
         if (identity && !identity->looksLikeFirmware()) {
-            const engine::Error refusal =
-                identity->refusal(native(target).toStdString(),
-                                  output.isEmpty() ? std::string() : native(firmware).toStdString());
-            throw refusal;
+            throw identity->refusal(native(target).toStdString(),
+                                    output.isEmpty() ? std::string() : native(firmware).toStdString());
         }
     }
     const engine::Image strip = pictureStrip(files[1]);
