@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -115,6 +116,7 @@ private slots:
     void errorBoxCentred();
     void typeColumnWhole_data();
     void typeColumnWhole();
+    void fontDialogKeepsItsPlace();
     void largeView();
     void sampleLine();
     void largeViewKeepsItsPlace();
@@ -390,6 +392,27 @@ void TestDesktop::gettingAround()
     QCOMPARE(scroll->value(), to);
     QCOMPARE(QCursor::pos(), zoom->mapToGlobal(QPoint(to + 101, 50)));
     QCOMPARE(readout->text(), mirolan::readoutText({to + 101, 50}));
+}
+
+// The font dialog, kept between showings, comes back where it was left, not
+// a title bar lower each time.
+void TestDesktop::fontDialogKeepsItsPlace()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::firmwareImage()));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    QList<QRect> frames;
+    for (int showing = 0; showing < 3; ++showing) {
+        modal::run(mForm.get(), u"font2"_s, {[&](QWidget *window) {
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTRY_VERIFY(!frameOf(window).isEmpty());
+            QTest::qWait(100);  // the window manager's last word on its place
+            frames << frameOf(window);
+            qobject_cast<QDialog *>(window)->reject();
+        }});
+    }
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames[1], frames[0]);
+    QCOMPARE(frames[2], frames[0]);
 }
 
 // «Крупный вид» (F3): the whole strip at the largest whole zoom its window

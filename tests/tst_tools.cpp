@@ -2,6 +2,7 @@
 // presses on the zoomed view, Clear all, the digits of a system font with their
 // nudges, and BMP import and export through the window's dialogs.
 
+#include "core/DigitText.h"
 #include "core/GlyphStrip.h"
 #include "gui/FontDialog.h"
 #include "gui/Unit1.h"
@@ -19,9 +20,13 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtEndian>
@@ -145,6 +150,9 @@ private slots:
     void fontDigitsInCells();
     void digitsInOwnCells_data();
     void digitsInOwnCells();
+    void fitSize_data();
+    void fitSize();
+    void fontDialogLooks();
     void fontColour_data();
     void fontColour();
     void nudges_data();
@@ -499,6 +507,106 @@ void TestTools::digitsInOwnCells()
     QCOMPARE(mForm->strip(), windowOf(mForm->scratch(), -1, 1));
     QCOMPARE(mForm->strip().copy(1, 0, StripWidth - 1, StripHeight - 1),
              strip.copy(0, 1, StripWidth - 1, StripHeight - 1));
+}
+
+void TestTools::fitSize_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("ownCells");
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"),
+                                  QStringLiteral("DejaVu Sans Mono")}) {
+        QTest::addRow("%s, own cells", qPrintable(family)) << family << true;
+        QTest::addRow("%s, running", qPrintable(family)) << family << false;
+    }
+}
+
+// «Подобрать размер» picks the largest pixel size at which the ten digits lie
+// whole in their cells (each in its own) or in the strip (as running text):
+// drawn at it they do, one pixel larger they do not; the note under the
+// preview that spoke of a cut at a larger size is gone.
+void TestTools::fitSize()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, ownCells);
+    QFont font(family);
+    font.setStyleName(QStringLiteral("Book"));
+    font.setPixelSize(12);
+    if (QFontInfo(font).family() != family)
+        QSKIP(qPrintable(family + QStringLiteral(" is not installed")));
+
+    int pixels = 0;
+    bool noteAtFit = true;
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        dialog->setCurrentFont(font);
+        dialog->findChild<QCheckBox *>(QStringLiteral("ownCells"))->setChecked(ownCells);
+        auto *note = dialog->findChild<QLabel *>(QStringLiteral("cutNote"));
+        QVERIFY(note);
+        QFont larger = font;
+        larger.setPixelSize(60);
+        dialog->setCurrentFont(larger);
+        QVERIFY(note->isVisibleTo(dialog));
+        dialog->findChild<QPushButton *>(QStringLiteral("fitSize"))->click();
+        const QFont fitted = dialog->currentFont();
+        QCOMPARE(fitted.family(), family);
+        pixels = fitted.pixelSize();
+        noteAtFit = note->isVisibleTo(dialog);
+        dialog->accept();
+    })});
+    QVERIFY(pixels > 8);
+    QVERIFY(!noteAtFit);
+
+    // Whole at that size, as the window drew it; cut one pixel larger.
+    const auto whole = [&](const QImage &scratch, const QFont &drawn) {
+        if (!ownCells)
+            return QRect(0, 0, StripWidth, StripHeight).contains(inkBox(scratch));
+        for (int k = 0; k < 10; ++k) {
+            const QImage alone = digitAlone(drawn, k);
+            const QImage cell = scratch.copy(k * CellWidth, 0, CellWidth, StripHeight);
+            if (inkBox(cell).isEmpty() || cell.copy(inkBox(cell)) != alone.copy(inkBox(alone)))
+                return false;
+        }
+        // The same margins above and below as the centring gives.
+        return true;
+    };
+    QFont drawn = font;
+    drawn.setPixelSize(pixels);
+    QVERIFY2(whole(mForm->scratch(), drawn), qPrintable(QString::number(pixels)));
+    QCOMPARE(mForm->strip(), windowOf(mForm->scratch(), 0, 0));
+    drawn.setPixelSize(pixels + 1);
+    QImage scratch = newScratch();
+    renderDigits(scratch, drawn, Qt::black, ownCells ? DigitLayout::OwnCells : DigitLayout::Running);
+    QVERIFY2(!whole(scratch, drawn), qPrintable(QString::number(pixels + 1)));
+}
+
+// The dialog previews the ten digits, its lists show twelve rows at least,
+// and a family typed whole is that family, not a longer one it begins.
+void TestTools::fontDialogLooks()
+{
+    if (QFontInfo(QFont(QStringLiteral("DejaVu Serif Condensed"))).family()
+        != QStringLiteral("DejaVu Serif Condensed"))
+        QSKIP("DejaVu Serif Condensed is not installed");
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        QLineEdit *preview = nullptr;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+            if (qobject_cast<QGroupBox *>(edit->parentWidget()))
+                preview = edit;
+        QVERIFY(preview);
+        QCOMPARE(preview->text(), QStringLiteral("0123456789"));
+        const QList<QListView *> lists = dialog->findChildren<QListView *>();
+        QCOMPARE(lists.size(), 3);
+        for (QListView *list : lists) {
+            QVERIFY(list->model()->rowCount() > 0);
+            const int rows = (list->viewport()->height()) / list->sizeHintForRow(0);
+            QVERIFY2(rows >= 12, qPrintable(QString::number(rows)));
+        }
+        QLineEdit *family = dialog->findChildren<QLineEdit *>().constFirst();
+        family->setFocus();
+        family->selectAll();
+        QTest::keyClicks(family, QStringLiteral("DejaVu Serif"));
+        QTRY_COMPARE(dialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(lists[0]->currentIndex().data().toString(), QStringLiteral("DejaVu Serif"));
+        dialog->reject();
+    })});
 }
 
 void TestTools::fontColour_data()

@@ -36,7 +36,81 @@ void renderInCells(QPainter &painter, const QFontMetrics &metrics)
     painter.setClipping(false);
 }
 
+// `font` as the digits are drawn in it: edges not smoothed, whole-pixel
+// advances, as a system text call places glyphs.
+QFont sharpened(const QFont &font)
+{
+    QFont sharp = font;
+    sharp.setStyleStrategy(QFont::StyleStrategy(sharp.styleStrategy() | QFont::NoAntialias));
+    sharp.setHintingPreference(QFont::PreferFullHinting);
+    return sharp;
+}
+
+// The ink of `text` drawn in `sharp` with its baseline's left end at (0, 0).
+QRect inkOf(const QFont &sharp, const QString &text)
+{
+    // Measured on an image, as the scratch image draws: a size in points
+    // comes out as many pixels there as in the strip.
+    const QImage probe(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(sharp, &probe);
+    const int margin = metrics.height() + 4;
+    QImage canvas(metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + 2 * margin,
+                  QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(sharp);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(margin, margin + metrics.ascent()), text);
+    }
+    QRect ink;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x)
+            if (row[x] == 0xff000000u)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink.translated(-margin, -margin - metrics.ascent());
+}
+
 } // namespace
+
+bool digitsFit(const QFont &font, DigitLayout layout)
+{
+    const QFont sharp = sharpened(font);
+    if (layout == DigitLayout::Running) {
+        // The top of the text's cell at the strip's top, as drawn.
+        const QImage probe(1, 1, QImage::Format_RGB32);
+        const int ascent = QFontMetrics(sharp, &probe).ascent();
+        const QRect ink = inkOf(sharp, QString::fromUtf16(DigitsText)).translated(0, ascent);
+        return QRect(0, 0, StripWidth, StripHeight).contains(ink);
+    }
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int k = 0; k < engine::GlyphCount; ++k) {
+        const QRect ink = inkOf(sharp, QString(QChar(DigitsText[k])));
+        if (ink.isEmpty())
+            continue;
+        if (ink.width() > CellWidth)
+            return false;
+        top = std::min(top, ink.top());
+        bottom = std::max(bottom, ink.bottom());
+    }
+    return bottom < top || bottom - top + 1 <= StripHeight;
+}
+
+int largestFittingPixelSize(const QFont &font, DigitLayout layout)
+{
+    QFont sized = font;
+    for (int size = 128; size > 0; --size) {
+        sized.setPixelSize(size);
+        // Far too tall for the strip is not worth drawing.
+        if (QFontMetrics(sharpened(sized)).tightBoundingRect(QStringLiteral("0")).height() > 2 * StripHeight)
+            continue;
+        if (digitsFit(sized, layout))
+            return size;
+    }
+    return 0;
+}
 
 void renderDigits(QImage &scratch, const QFont &font, const QColor &colour, DigitLayout layout)
 {

@@ -33,6 +33,16 @@ void renderDigits(QImage &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 
 // The same onto an engine image, through a view of its pixels.
+// Whether the ten digits drawn in `font` lie whole in the strip as `layout`
+// places them: each in its 18 x 32 cell (OwnCells), or all within the
+// 180 x 32 strip (Running); as drawn, without smoothing, pixel for pixel.
+bool digitsFit(const QFont &font, DigitLayout layout);
+
+// The largest pixel size, up to 128, at which the digits of `font` (its
+// family and style; its size is not looked at) fit as `layout` places them;
+// 0 when none does.
+int largestFittingPixelSize(const QFont &font, DigitLayout layout);
+
 void renderDigits(engine::Image &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 

@@ -2,15 +2,20 @@
 
 #include "gui/FitText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,15 +87,146 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
         if (auto *box = qobject_cast<QBoxLayout *>(effects->layout()))
             box->addLayout(row);
     }
+    auto *fit = new QPushButton(u"Подобрать размер"_s, this);
+    fit->setObjectName(u"fitSize"_s);
+    fit->setAutoDefault(false);
+    connect(fit, &QPushButton::clicked, this, &FontDialog::fitSize);
     auto *grid = qobject_cast<QGridLayout *>(layout());
     auto *buttons = findChild<QDialogButtonBox *>();
     if (grid && buttons) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rows, &columns);
         grid->removeWidget(buttons);
-        grid->addWidget(mOwnCells, row, 0, 1, grid->columnCount());
+        auto *cells = new QHBoxLayout;
+        cells->addWidget(mOwnCells, 1);
+        cells->addWidget(fit);
+        grid->addLayout(cells, row, 0, 1, grid->columnCount());
         grid->addWidget(buttons, row + 1, column, rows, columns);
     }
+
+    // The lists, the family's, the style's and the size's, show twelve rows
+    // at least, where Qt's own show about five.
+    for (QListView *list : findChildren<QListView *>()) {
+        const int row = list->fontMetrics().lineSpacing() + 4;
+        list->setMinimumHeight(12 * row + 2 * list->frameWidth());
+    }
+    const QList<QListView *> lists = findChildren<QListView *>();
+    mFamilies = lists.value(0);
+    // The edits: the family's, the style's, the size's, and the preview's in
+    // a group of its own.
+    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    mFamilyEdit = edits.value(0);
+    for (QLineEdit *edit : edits) {
+        if (qobject_cast<QGroupBox *>(edit->parentWidget()))
+            mSample = edit;
+    }
+    // A family typed key by key goes to the family list's search, which takes
+    // the first family the text begins; the one named exactly is taken after.
+    if (mFamilyEdit && mFamilies) {
+        mFamilyEdit->installEventFilter(this);
+        mFamilies->installEventFilter(this);
+    }
+
+    mCut = new QLabel(this);
+    mCut->setObjectName(u"cutNote"_s);
+    mCut->setWordWrap(true);
+    mCut->hide();
+    if (mSample && mSample->parentWidget()->layout())
+        mSample->parentWidget()->layout()->addWidget(mCut);
+    connect(this, &QFontDialog::currentFontChanged, this, &FontDialog::showCut);
+    connect(mOwnCells, &QCheckBox::toggled, this, &FontDialog::showCut);
+    showCut();
+}
+
+bool FontDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == mFamilyEdit || watched == mFamilies) && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent *>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            // Within the interval the list's own search joins keys in.
+            if (!mLastKey.isValid() || mLastKey.elapsed() > QApplication::keyboardInputInterval())
+                mTyped.clear();
+            mTyped += text;
+            mLastKey.start();
+            QMetaObject::invokeMethod(this, [this, typed = mTyped] { chooseTypedFamily(typed); },
+                                      Qt::QueuedConnection);
+        }
+    }
+    return QFontDialog::eventFilter(watched, event);
+}
+
+QFont FontDialog::currentFont() const
+{
+    QFont font = QFontDialog::currentFont();
+    if (mFittedPixels > 0 && qRound(font.pointSizeF()) == mFittedPoints)
+        font.setPixelSize(mFittedPixels);
+    return font;
+}
+
+QFont FontDialog::selectedFont() const
+{
+    QFont font = QFontDialog::selectedFont();
+    if (mFittedPixels > 0 && qRound(font.pointSizeF()) == mFittedPoints)
+        font.setPixelSize(mFittedPixels);
+    return font;
+}
+
+void FontDialog::chooseTypedFamily(const QString &typed)
+{
+    QAbstractItemModel *families = mFamilies->model();
+    for (int row = 0; row < families->rowCount(); ++row) {
+        const QModelIndex index = families->index(row, 0);
+        if (index.data().toString().compare(typed, Qt::CaseInsensitive) != 0)
+            continue;
+        if (mFamilies->currentIndex() != index)
+            mFamilies->setCurrentIndex(index);
+        return;
+    }
+}
+
+void FontDialog::fitSize()
+{
+    QFont font = currentFont();
+    const int pixels = largestFittingPixelSize(font, digitLayout());
+    if (pixels <= 0)
+        return;
+    // The dialog counts in whole points; the scratch image has 96 dots an
+    // inch. It shows the nearest, and the window draws at the pixels.
+    font.setPointSizeF(pixels * 72.0 / 96.0);
+    setCurrentFont(font);
+    mFittedPixels = pixels;
+    mFittedPoints = qRound(QFontDialog::currentFont().pointSizeF());
+    showCut();
+}
+
+void FontDialog::showCut()
+{
+    if (!mCut)
+        return;
+    // A size changed by hand is no longer the one picked.
+    if (mFittedPixels > 0 && qRound(QFontDialog::currentFont().pointSizeF()) != mFittedPoints)
+        mFittedPixels = 0;
+    const DigitLayout layout = digitLayout();
+    const bool fits = digitsFit(currentFont(), layout);
+    mCut->setText(layout == DigitLayout::OwnCells
+                      ? u"Цифры этого размера не помещаются в клетки 18 × 32: их края будут обрезаны."_s
+                      : u"Цифры этого размера выходят за полосу 180 × 32: в неё попадёт только часть."_s);
+    mCut->setVisible(!fits);
+    if (mSample)
+        mSample->setText(QString::fromUtf16(DigitsText));
+}
+
+void FontDialog::setVisible(bool visible)
+{
+    // Shown again where it was left: Qt would put it a title bar lower each
+    // time on a desktop whose window manager frames it.
+    if (!visible && isVisible()) {
+        mPlace = pos();
+        mPlaced = true;
+    }
+    if (visible && mPlaced)
+        move(mPlace);
+    QFontDialog::setVisible(visible);
 }
 
 QColor FontDialog::colour() const

@@ -6,10 +6,14 @@
 #include "core/DigitText.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFontDialog>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
+class QListView;
+class QLineEdit;
 
 namespace mirolan::gui {
 
@@ -27,9 +31,37 @@ public:
     void setColour(const QColor &colour);
     DigitLayout digitLayout() const;
 
+    // «Подобрать размер»: the largest size at which the chosen font's ten
+    // digits fit their cells, or the strip, as the layout chosen places them.
+    void fitSize();
+
+    // The font chosen, at the pixel size «Подобрать размер» picked while the
+    // size shown is the one it set: the dialog itself counts in whole points.
+    QFont currentFont() const;
+    QFont selectedFont() const;
+
+    void setVisible(bool visible) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Says under the preview when the digits will be cut at a cell's or the
+    // strip's edge.
+    void showCut();
+    // The family typed, when the list has it exactly, is the one chosen.
+    void chooseTypedFamily(const QString &typed);
+
     QComboBox *mColour = nullptr;
     QCheckBox *mOwnCells = nullptr;
+    QLabel *mCut = nullptr;
+    QLineEdit *mSample = nullptr;
+    QLineEdit *mFamilyEdit = nullptr;
+    QListView *mFamilies = nullptr;
+    QString mTyped;  // the family typed so far, key by key
+    QElapsedTimer mLastKey;
+    int mFittedPixels = 0;  // the size picked, while the dialog shows it
+    int mFittedPoints = 0;
+    QPoint mPlace;  // where it was last left, once it has been shown
+    bool mPlaced = false;
 };
 
 } // namespace mirolan::gui
