@@ -76,13 +76,13 @@ void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArra
     const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0)
         bench::fail("mkostemp");
-    // A copy a piece at a time, each piece's writing started at once, so that
-    // the final sync waits for the last piece alone.
+    // A copy a mebibyte at a time, as the save copies, each piece's writing
+    // started at once, so that the final sync waits for the last piece alone.
     if (::ioctl(out, FICLONE, in) != 0) {
         for (loff_t from = 0, to = 0; from < status.st_size;) {
             const loff_t start = to;
-            if (::copy_file_range(in, &from, out, &to,
-                                  size_t(std::min<loff_t>(status.st_size - from, 8 * MiB)), 0)
+            if (::copy_file_range(in, &from, out, &to, size_t(std::min<loff_t>(status.st_size - from, MiB)),
+                                  0)
                 <= 0)
                 bench::fail("copy_file_range");
             ::sync_file_range(out, start, to - start, SYNC_FILE_RANGE_WRITE);

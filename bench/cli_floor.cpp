@@ -69,11 +69,11 @@ int show(const char *path)
 }
 
 // The data ranges of `in`, copied in the kernel; the holes between stay holes.
-// A piece at a time, each piece's writing started at once, so that the final
-// sync waits for the last piece alone.
+// A mebibyte at a time, as the tool copies, each piece's writing started at
+// once, so that the final sync waits for the last piece alone.
 bool copyData(int in, int out, off_t length)
 {
-    constexpr loff_t Piece = 8 << 20;
+    constexpr loff_t Piece = 1 << 20;
     for (off_t at = 0; at < length;) {
         off_t data = ::lseek(in, at, SEEK_DATA);
         if (data < 0 && errno == ENXIO)
