@@ -385,6 +385,9 @@ describe('font', () => {
         baseline ??= own;
         assert.equal(own, baseline, `digit ${k} is off the baseline`);
       }
+      // Their ink together centred between the top and the bottom row.
+      const top = Math.min(...cells.map((c) => c.t)), bottom = Math.max(...cells.map((c) => c.b));
+      assert.ok(Math.abs(top - (31 - bottom)) <= 1, `ink from row ${top} to ${bottom}`);
       // The nudges move all ten together.
       const strip = await shownStrip(page);
       await page.click('#Xrigt');
