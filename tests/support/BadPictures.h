@@ -185,9 +185,11 @@ struct BadPicture
     QByteArray bytes;
     QString reason;  // a part of the message that says why
     // What the file refers to, written beside it: a file of besideBytes, or
-    // a FIFO where besideFifo says so.
-    QString besideName = {};
-    QByteArray besideBytes = {};
+    // a FIFO where besideFifo says so. The initializers let a row leave them
+    // out without -Wmissing-field-initializers; clang-tidy 19 takes them for
+    // redundant, 22 does not.
+    QString besideName = {};      // NOLINT(readability-redundant-member-init)
+    QByteArray besideBytes = {};  // NOLINT(readability-redundant-member-init)
     bool besideFifo = false;
     // Where more than 0: the file grown to this size by a hole after its bytes.
     qint64 sparseSize = 0;
