@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <string_view>
+
 int main(int argc, char **argv)
 {
     // A reader that went away is a failed write to stdout, reported and told
@@ -13,7 +16,17 @@ int main(int argc, char **argv)
     mirolan::io::platform::ignoreBrokenPipes();
     // A save ended by Ctrl+C, a kill or a closed terminal leaves no copy behind.
     mirolan::io::platform::removeCopiesOnSignals();
+    // What Qt says while it starts (on a system whose locale is not UTF-8,
+    // Qt 6.5 and later warn in English that they switch to C.UTF-8) is kept
+    // off standard error as everything Qt says later is, unless asked for.
+    const bool verbose = std::find(argv + 1, argv + argc, std::string_view("--verbose")) != argv + argc
+                         || qEnvironmentVariableIsSet("QT_LOGGING_RULES");
+    const QtMessageHandler previous =
+        verbose ? nullptr
+                : qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QCoreApplication app(argc, argv);
+    if (!verbose)
+        qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("mirolan-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
     // The tool speaks Russian like the editor, Qt's own parser texts included.
