@@ -438,7 +438,9 @@ void TestDesktop::largeView()
     // Side by side, so that the screen shows both.
     large->move(0, 0);
     mForm->move(1550, 700);
-    QTRY_VERIFY(!large->frameGeometry().intersects(mForm->frameGeometry()));
+    QTRY_VERIFY(!frameOf(large).isEmpty() && !frameOf(mForm.get()).isEmpty()
+                && !frameOf(large).intersects(frameOf(mForm.get())));
+    large->raise();
     QVERIFY(view->width() >= 1440 && view->height() >= 256);
     // Every pixel of the strip, 8 x 8.
     QImage strip = mForm->strip();

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -227,6 +228,26 @@ void FontDialog::setVisible(bool visible)
     if (visible && mPlaced)
         move(mPlace);
     QFontDialog::setVisible(visible);
+    // A window shown again before the window manager has framed it anew may
+    // still land a frame's height off: once framed, it is put back.
+    if (visible && mPlaced)
+        keepPlace(0);
+}
+
+void FontDialog::keepPlace(int tries)
+{
+    constexpr int Tries = 25, Step = 20;
+    if (!isVisible() || tries > Tries)
+        return;
+    if (frameGeometry() == geometry()) {
+        QTimer::singleShot(Step, this, [this, tries] { keepPlace(tries + 1); });
+        return;
+    }
+    if (pos() != mPlace)
+        move(mPlace);
+    // The window manager may place it once more after the frame comes.
+    if (tries < 5)
+        QTimer::singleShot(Step, this, [this, tries] { keepPlace(tries + 1); });
 }
 
 QColor FontDialog::colour() const

@@ -47,6 +47,9 @@ private:
     // Says under the preview when the digits will be cut at a cell's or the
     // strip's edge.
     void showCut();
+    // Puts the dialog back where it was left once the window manager has
+    // framed it, trying again a few times as its frame comes.
+    void keepPlace(int tries);
     // The family typed, when the list has it exactly, is the one chosen.
     void chooseTypedFamily(const QString &typed);
 
