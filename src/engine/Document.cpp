@@ -284,7 +284,17 @@ void Document::trim()
     std::size_t drop = mSteps.size() > std::size_t(UndoSteps) ? mSteps.size() - UndoSteps : 0;
     mSteps.erase(mSteps.begin(), mSteps.begin() + std::ptrdiff_t(drop));
     mIndex -= drop;
-    while (mSteps.size() > 1 && historyBytes() > mHistoryBytes) {
+    // Counting each image once takes a set of them; the plain sum, which counts
+    // a shared image again at each step, bounds it from above and is almost
+    // always under the cap, so the set is made only when the sum is over it.
+    const auto overCap = [this] {
+        std::size_t bound = 0;
+        for (const Step &step : mSteps)
+            for (const State *state : {&step.before, &step.after})
+                bound += state->strip->byteSize() + state->scratch->byteSize();
+        return bound > mHistoryBytes && historyBytes() > mHistoryBytes;
+    };
+    while (mSteps.size() > 1 && overCap()) {
         mSteps.erase(mSteps.begin());
         --mIndex;
     }
