@@ -1,6 +1,7 @@
 #include "engine/Codec.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace mirolan::engine {
@@ -17,6 +18,23 @@ Error refusal(Verb verb, std::string_view path, std::string reason)
     if (path.empty())
         return Error(std::move(reason));
     return Error(verb, std::string(path), std::move(reason));
+}
+
+// The bytes of page p for the Count strip columns from x0, bit n from row
+// 8p + n: row after row, each pixel's bit added to its column's byte, a loop
+// the compiler runs over several columns at once.
+template <int Count>
+std::array<Byte, Count> encodePage(const Image &strip, int p, int x0)
+{
+    std::array<unsigned, Count> bits{};
+    for (int n = 0; n < PageRows; ++n) {
+        const Rgb *in = strip.row(p * PageRows + n) + x0;
+        for (int x = 0; x < Count; ++x)
+            bits[std::size_t(x)] |= unsigned(isInk(in[x])) << n;
+    }
+    std::array<Byte, Count> out;
+    std::copy(bits.begin(), bits.end(), out.begin());
+    return out;
 }
 
 } // namespace
@@ -58,17 +76,19 @@ void decodeBlock(std::span<const Byte> block, Image &strip)
     requireBlock(block);
     requireStrip(strip);
 
-    const Byte *record = block.data();
-    for (int k = 0; k < GlyphCount; ++k, record += GlyphStride) {
-        const int x0 = k * CellWidth;
-        for (int p = 0; p < PageCount; ++p) {
-            for (int n = 0; n < PageRows; ++n) {
-                Rgb *line = strip.row(p * PageRows + n) + x0;
-                const unsigned bit = 1u << n;
-                for (int c = 0; c < CellWidth; ++c) {
-                    if (record[p * CellWidth + c] & bit)
-                        line[c] = Ink;
-                }
+    // A page of every glyph at once, gathered from the records, then drawn
+    // along the strip's rows: a loop the compiler runs over several columns
+    // at once, each pixel kept or made ink by its bit.
+    for (int p = 0; p < PageCount; ++p) {
+        std::array<unsigned, StripWidth> page;
+        for (int k = 0; k < GlyphCount; ++k)
+            std::copy_n(block.data() + std::size_t(k) * GlyphStride + std::size_t(p * CellWidth), CellWidth,
+                        page.begin() + k * CellWidth);
+        for (int n = 0; n < PageRows; ++n) {
+            Rgb *line = strip.row(p * PageRows + n);
+            for (int x = 0; x < StripWidth; ++x) {
+                const Rgb ink = Rgb(0) - ((page[std::size_t(x)] >> n) & 1U);
+                line[x] = (line[x] & ~ink) | (Ink & ink);
             }
         }
     }
@@ -82,16 +102,9 @@ GlyphCode glyphCode(const Image &strip, int n)
     requireStrip(strip);
 
     GlyphCode code{};
-    const int x0 = (n - 1) * CellWidth;
     for (int p = 0; p < PageCount; ++p) {
-        for (int r = 0; r < PageRows; ++r) {
-            const Byte bit = Byte(1u << r);
-            const Rgb *line = strip.row(p * PageRows + r) + x0;
-            for (int c = 0; c < CellWidth; ++c) {
-                if (isInk(line[c]))
-                    code[std::size_t(p * CellWidth + c)] |= bit;
-            }
-        }
+        const auto page = encodePage<CellWidth>(strip, p, (n - 1) * CellWidth);
+        std::copy(page.begin(), page.end(), code.begin() + p * CellWidth);
     }
     return code;
 }
@@ -100,13 +113,16 @@ Block encodeBlock(const Image &strip)
 {
     requireStrip(strip);
     Block block{};
-    auto out = block.begin();
-    for (int n = 1; n <= GlyphCount; ++n) {
-        const GlyphCode code = glyphCode(strip, n);
-        out = std::copy(code.begin(), code.end(), out);
-        if (n < GlyphCount)
-            *out++ = WidthByte;
+    // A page of every glyph at once, along the strip's rows, then each
+    // glyph's part of it into its record.
+    for (int p = 0; p < PageCount; ++p) {
+        const auto page = encodePage<StripWidth>(strip, p, 0);
+        for (int k = 0; k < GlyphCount; ++k)
+            std::copy_n(page.data() + k * CellWidth, CellWidth,
+                        block.data() + std::size_t(k) * GlyphStride + std::size_t(p * CellWidth));
     }
+    for (int k = 0; k + 1 < GlyphCount; ++k)
+        block[std::size_t(k) * GlyphStride + GlyphBytes] = WidthByte;
     return block;
 }
 

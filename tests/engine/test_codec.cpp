@@ -204,9 +204,13 @@ TEST_CASE("encoding is the record layout: bitmaps, and width bytes between them"
 
     // Through the digit text, on a strip of ink and colours near it.
     const Image mixed = fixtures::randomStrip(3);
+    const Block mixedBlock = encodeBlock(mixed);
     for (int n = 1; n <= GlyphCount; ++n) {
         CAPTURE(n);
-        CHECK(glyphCode(mixed, n) == encodeByDigitText(mixed, n));
+        const GlyphCode code = encodeByDigitText(mixed, n);
+        CHECK(glyphCode(mixed, n) == code);
+        CHECK(
+            std::equal(code.begin(), code.end(), mixedBlock.begin() + std::ptrdiff_t((n - 1) * GlyphStride)));
     }
 }
 
