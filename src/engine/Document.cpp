@@ -4,7 +4,6 @@
 #include "engine/Layout.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace mirolan::engine {
 
@@ -42,8 +41,13 @@ bool blankAsCleared(const Image &scratch)
 } // namespace
 
 Document::Document(std::size_t historyBytes)
-    : mStrip(newStrip()), mScratch(std::make_shared<const Image>(newScratch())), mHistoryBytes(historyBytes)
+    : mStrip(newStrip()), mScratch(shot(newScratch())), mHistoryBytes(historyBytes)
 {}
+
+Document::ShotPtr Document::shot(Image image)
+{
+    return std::make_shared<const Shot>(std::move(image));
+}
 
 bool Document::hasUnsavedChanges() const
 {
@@ -79,12 +83,13 @@ void Document::setNudges(bool shown, Changes &changes)
 void Document::blank(Changes &changes)
 {
     blankStrip(mStrip);
+    stripRewritten();
     changes.strip = true;
     // An image already blank where Clear blanks stays the one shared.
-    if (!blankAsCleared(*mScratch)) {
-        Image scratch = *mScratch;
+    if (!blankAsCleared(mScratch->image)) {
+        Image scratch = mScratch->image;
         blankScratch(scratch);
-        mScratch = std::make_shared<const Image>(std::move(scratch));
+        mScratch = shot(std::move(scratch));
         changes.scratch = true;
     }
 }
@@ -105,10 +110,10 @@ void Document::open(std::string path, std::span<const Byte> block)
     setNudges(false, changes);
     blank(changes);
     decodeBlock(block, mStrip);
+    stripChanged();
     mCurrentFile = std::move(path);
     mSavedBlock = encodeBlock(mStrip);
-    mSteps.clear();
-    mIndex = 0;
+    dropSteps(0);
     mMergeNudge = false;
     notify(changes);
 }
@@ -135,7 +140,7 @@ void Document::clearAll()
 
 Image Document::fontCanvas() const
 {
-    const Image &scratch = *mScratch;
+    const Image &scratch = mScratch->image;
     // A picture imported earlier may have left the scratch image too small
     // for the ten digits: the text gets at least the room it has at start.
     Image canvas(std::max(scratch.width(), ScratchWidth), std::max(scratch.height(), ScratchHeight));
@@ -150,10 +155,11 @@ void Document::applyFont(Image drawn)
     State before = snapshot();
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
-    mScratch = std::make_shared<const Image>(std::move(drawn));
+    mScratch = shot(std::move(drawn));
     mShiftX = 0;
     mShiftY = 0;
-    copyWindow(*mScratch, 0, 0, mStrip);
+    copyWindow(mScratch->image, 0, 0, mStrip);
+    stripRewritten();
     setNudges(true, changes);
     record(StepKind::Font, std::move(before));
     notify(changes);
@@ -164,7 +170,8 @@ void Document::nudge(int dx, int dy)
     State before = snapshot();
     mShiftX += dx;
     mShiftY += dy;
-    copyWindow(*mScratch, mShiftX, mShiftY, mStrip);
+    copyWindow(mScratch->image, mShiftX, mShiftY, mStrip);
+    stripRewritten();
     record(StepKind::Nudge, std::move(before));
     Changes changes;
     changes.strip = changes.history = true;
@@ -177,8 +184,9 @@ void Document::importPicture(const std::function<Image()> &load)
     hideNudges();
     // A picture that cannot be loaded throws here, before the strip changes.
     Image picture = load();
-    mScratch = std::make_shared<const Image>(std::move(picture));
-    copyWindow(*mScratch, 0, 0, mStrip);
+    mScratch = shot(std::move(picture));
+    copyWindow(mScratch->image, 0, 0, mStrip);
+    stripRewritten();
     record(StepKind::Import, std::move(before));
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
@@ -190,6 +198,8 @@ void Document::beginStroke()
     if (mStroke)
         endStroke();
     mStroke = snapshot();
+    mStrokeCells.clear();
+    mStrokeWhole = false;
     hideNudges();
 }
 
@@ -200,6 +210,8 @@ void Document::paintCell(int x, int y, Rgb colour)
     if (!mStrip.contains(x, y) || mStrip.pixel(x, y) == colour)
         return;
     mStrip.setPixel(x, y, colour);
+    stripChanged();
+    mStrokeCells.push_back(y * StripWidth + x);
     Changes changes;
     changes.strip = true;
     notify(changes);
@@ -212,9 +224,21 @@ void Document::endStroke()
     State before = std::move(*mStroke);
     mStroke.reset();
     // Only a stroke that changed a pixel is a step, though it hid the nudges.
-    if (*before.strip == mStrip)
+    // Painted cell by cell, the strip can differ only in the cells it painted.
+    const Image &began = before.strip->image;
+    bool changed = false;
+    if (mStrokeWhole)
+        changed = began != mStrip;
+    else
+        changed = std::any_of(mStrokeCells.begin(), mStrokeCells.end(),
+                              [&](int cell) { return began.data()[cell] != mStrip.data()[cell]; });
+    if (!changed) {
+        if (!mStripShot)
+            mStripShot = before.strip;
         return;
-    record(StepKind::Brush, std::move(before));
+    }
+    const Shot *differs = before.strip.get();
+    record(StepKind::Brush, std::move(before), differs);
     Changes changes;
     changes.history = true;
     notify(changes);
@@ -228,7 +252,7 @@ void Document::paint(int x, int y, std::optional<Rgb> colour)
     endStroke();
 }
 
-Document::State Document::snapshot(const State *reuse) const
+Document::State Document::snapshot(const State *reuse, const Shot *differs)
 {
     State state;
     state.scratch = mScratch;
@@ -236,8 +260,15 @@ Document::State Document::snapshot(const State *reuse) const
     state.shiftY = mShiftY;
     state.nudges = mNudges;
     // The strip of a neighbouring state when it is the same, so that a step
-    // costs only the pixels it changed.
-    const auto sameStrip = [this](const State &other) { return other.strip && *other.strip == mStrip; };
+    // costs only the pixels it changed; `reuse` first, so that a strip other
+    // than its own differs from it. A shot found to differ is not compared
+    // again.
+    const auto sameStrip = [&](const State &other) {
+        if (isPresentStrip(other.strip, differs))
+            return true;
+        differs = other.strip.get();
+        return false;
+    };
     if (reuse && sameStrip(*reuse))
         state.strip = reuse->strip;
     else if (mIndex > 0 && sameStrip(mSteps[mIndex - 1].after))
@@ -245,35 +276,47 @@ Document::State Document::snapshot(const State *reuse) const
     else if (mIndex < mSteps.size() && sameStrip(mSteps[mIndex].before))
         state.strip = mSteps[mIndex].before.strip;
     else
-        state.strip = std::make_shared<const Image>(mStrip);
+        state.strip = mStripShot ? mStripShot : shot(mStrip);
+    mStripShot = state.strip;
     return state;
+}
+
+bool Document::isPresentStrip(const ShotPtr &strip, const Shot *differs) const
+{
+    if (!strip || strip.get() == differs)
+        return false;
+    return strip == mStripShot || strip->image == mStrip;
 }
 
 bool Document::same(const State &a, const State &b)
 {
-    return (a.strip == b.strip || *a.strip == *b.strip)
-           && (a.scratch == b.scratch || *a.scratch == *b.scratch) && a.shiftX == b.shiftX
+    return (a.strip == b.strip || a.strip->image == b.strip->image)
+           && (a.scratch == b.scratch || a.scratch->image == b.scratch->image) && a.shiftX == b.shiftX
            && a.shiftY == b.shiftY && a.nudges == b.nudges;
 }
 
-void Document::record(StepKind kind, State before)
+void Document::record(StepKind kind, State before, const Shot *differs)
 {
-    State after = snapshot(&before);
-    if (same(before, after))
+    State after = snapshot(&before, differs);
+    if (after.strip == before.strip && same(before, after))
         return;
-    mSteps.resize(mIndex);  // a new step cuts off what could be redone
+    dropSteps(mIndex);  // a new step cuts off what could be redone
     if (kind == StepKind::Nudge && mMergeNudge && !mSteps.empty() && mSteps.back().kind == StepKind::Nudge) {
         // One step from before the first nudge to after the last; none when
         // they came back to where they began.
+        release(mSteps.back());
         mSteps.back().after = std::move(after);
         if (same(mSteps.back().before, mSteps.back().after)) {
             mSteps.pop_back();
             mIndex = mSteps.size();
             mMergeNudge = false;
+            return;
         }
+        hold(mSteps.back());
         return;
     }
     mSteps.push_back({kind, std::move(before), std::move(after)});
+    hold(mSteps.back());
     mIndex = mSteps.size();
     mMergeNudge = kind == StepKind::Nudge;
     trim();
@@ -281,40 +324,39 @@ void Document::record(StepKind kind, State before)
 
 void Document::trim()
 {
-    std::size_t drop = mSteps.size() > std::size_t(UndoSteps) ? mSteps.size() - UndoSteps : 0;
-    mSteps.erase(mSteps.begin(), mSteps.begin() + std::ptrdiff_t(drop));
-    mIndex -= drop;
-    // Counting each image once takes a set of them; the plain sum, which counts
-    // a shared image again at each step, bounds it from above and is almost
-    // always under the cap, so the set is made only when the sum is over it.
-    const auto overCap = [this] {
-        std::size_t bound = 0;
-        for (const Step &step : mSteps)
-            for (const State *state : {&step.before, &step.after})
-                bound += state->strip->byteSize() + state->scratch->byteSize();
-        return bound > mHistoryBytes && historyBytes() > mHistoryBytes;
-    };
-    while (mSteps.size() > 1 && overCap()) {
-        mSteps.erase(mSteps.begin());
+    // By count, then by bytes; the newest step is kept whatever its size.
+    while (mSteps.size() > std::size_t(UndoSteps) || (mSteps.size() > 1 && mHeldBytes > mHistoryBytes)) {
+        release(mSteps.front());
+        mSteps.pop_front();
         --mIndex;
     }
 }
 
-std::size_t Document::historyBytes() const
+void Document::hold(const Step &step)
 {
-    std::unordered_set<const Image *> seen;
-    std::size_t bytes = 0;
-    const auto count = [&](const std::shared_ptr<const Image> &image) {
-        if (seen.insert(image.get()).second)
-            bytes += image->byteSize();
-    };
-    for (const Step &step : mSteps) {
-        for (const State *state : {&step.before, &step.after}) {
-            count(state->strip);
-            count(state->scratch);
-        }
+    for (const Shot *image : {step.before.strip.get(), step.before.scratch.get(), step.after.strip.get(),
+                              step.after.scratch.get()}) {
+        if (image->held++ == 0)
+            mHeldBytes += image->image.byteSize();
     }
-    return bytes;
+}
+
+void Document::release(const Step &step)
+{
+    for (const Shot *image : {step.before.strip.get(), step.before.scratch.get(), step.after.strip.get(),
+                              step.after.scratch.get()}) {
+        if (--image->held == 0)
+            mHeldBytes -= image->image.byteSize();
+    }
+}
+
+void Document::dropSteps(std::size_t from)
+{
+    while (mSteps.size() > from) {
+        release(mSteps.back());
+        mSteps.pop_back();
+    }
+    mIndex = std::min(mIndex, from);
 }
 
 void Document::restore(const State &state)
@@ -322,7 +364,9 @@ void Document::restore(const State &state)
     Changes changes;
     changes.strip = changes.history = true;
     // Into the one strip buffer, which views point at.
-    std::copy(state.strip->data(), state.strip->data() + StripWidth * StripHeight, mStrip.data());
+    const Image &strip = state.strip->image;
+    std::copy(strip.data(), strip.data() + StripWidth * StripHeight, mStrip.data());
+    mStripShot = state.strip;
     if (mScratch != state.scratch) {
         mScratch = state.scratch;
         changes.scratch = true;
@@ -357,8 +401,7 @@ void Document::redo()
 void Document::clearHistory()
 {
     mStroke.reset();
-    mSteps.clear();
-    mIndex = 0;
+    dropSteps(0);
     mMergeNudge = false;
     Changes changes;
     changes.history = true;

@@ -9,6 +9,7 @@
 #include "engine/Image.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,7 @@ public:
     const Image &strip() const noexcept { return mStrip; }
     // The scratch image: replaced, never changed in place, by a font or a
     // picture; an image unchanged by a step is shared with its history.
-    const Image &scratch() const noexcept { return *mScratch; }
+    const Image &scratch() const noexcept { return mScratch->image; }
     int shiftX() const noexcept { return mShiftX; }
     int shiftY() const noexcept { return mShiftY; }
     bool nudgesShown() const noexcept { return mNudges; }
@@ -129,15 +130,27 @@ public:
     std::size_t stepCount() const noexcept { return mSteps.size(); }
     std::size_t stepIndex() const noexcept { return mIndex; }
     // The bytes of pixels the history holds, each image counted once.
-    std::size_t historyBytes() const;
+    std::size_t historyBytes() const noexcept { return mHeldBytes; }
 
 private:
-    // Everything a step puts back. The images are shared between states and
-    // with the document wherever they are the same.
+    // An image of a state: a strip or a scratch image, never changed once
+    // made, shared between states and with the document wherever they are
+    // the same. `held` counts the states of the history that hold it, so that
+    // the history knows its bytes without counting them again.
+    struct Shot
+    {
+        explicit Shot(Image pixels) : image(std::move(pixels)) {}
+        Image image;
+        mutable std::size_t held = 0;
+    };
+    using ShotPtr = std::shared_ptr<const Shot>;
+    static ShotPtr shot(Image image);
+
+    // Everything a step puts back.
     struct State
     {
-        std::shared_ptr<const Image> strip;
-        std::shared_ptr<const Image> scratch;
+        ShotPtr strip;
+        ShotPtr scratch;
         int shiftX = 0;
         int shiftY = 0;
         bool nudges = false;
@@ -149,19 +162,38 @@ private:
         State after;
     };
 
-    State snapshot(const State *reuse = nullptr) const;
+    // The present state. A strip shot known to differ from the present strip
+    // spares comparing them.
+    State snapshot(const State *reuse = nullptr, const Shot *differs = nullptr);
+    bool isPresentStrip(const ShotPtr &strip, const Shot *differs) const;
     static bool same(const State &a, const State &b);
     // Makes the change from `before` to the present one step of `kind`; none
-    // when nothing changed.
-    void record(StepKind kind, State before);
+    // when nothing changed. `differs` as for snapshot.
+    void record(StepKind kind, State before, const Shot *differs = nullptr);
     void restore(const State &state);
     void trim();
+    // The steps' bookkeeping of the bytes they hold: every step that enters
+    // the history is held, every one that leaves it released.
+    void hold(const Step &step);
+    void release(const Step &step);
+    void dropSteps(std::size_t from);
+    // The strip's pixels changed: any shot of it is stale. Rewritten: changed
+    // otherwise than cell by cell, so a stroke under way compares it whole.
+    void stripChanged() noexcept { mStripShot.reset(); }
+    void stripRewritten() noexcept
+    {
+        stripChanged();
+        mStrokeWhole = true;
+    }
     void setNudges(bool shown, Changes &changes);
     void blank(Changes &changes);
     void notify(const Changes &changes);
 
     Image mStrip;
-    std::shared_ptr<const Image> mScratch;
+    // The strip as a shot while no pixel changed since it was taken or put
+    // back; null once one did.
+    ShotPtr mStripShot;
+    ShotPtr mScratch;
     int mShiftX = 0;
     int mShiftY = 0;
     bool mNudges = false;
@@ -170,12 +202,17 @@ private:
     std::optional<Block> mSavedBlock;
 
     std::size_t mHistoryBytes;
-    std::vector<Step> mSteps;
+    std::deque<Step> mSteps;
     std::size_t mIndex = 0;  // steps done; mSteps[mIndex - 1] is the one undo takes back
+    std::size_t mHeldBytes = 0;  // of the images the steps hold, each counted once
     // Whether a nudge now joins the step on top: the last change was a nudge,
     // with no undo, redo or save since (undo comes back to saved glyphs).
     bool mMergeNudge = false;
     std::optional<State> mStroke;  // the state a stroke began in
+    // The cells a stroke changed, by index, so that its end compares only
+    // those; unless the strip was also rewritten during the stroke.
+    std::vector<int> mStrokeCells;
+    bool mStrokeWhole = false;
 
     struct Listener
     {

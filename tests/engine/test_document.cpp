@@ -453,3 +453,63 @@ TEST_CASE("steps are named for the menu")
     for (const auto &[kind, label] : rows)
         CHECK(stepLabel(kind) == label);
 }
+
+TEST_CASE("the history's bytes follow its steps as they come and go, each image once")
+{
+    const std::size_t strip = newStrip().byteSize();
+    const std::size_t scratch = newScratch().byteSize();
+    Document document;
+    document.open("/tmp/fw.bin", openedBlock());
+    CHECK(document.historyBytes() == 0);
+    // Each press changes another pixel: every strip a step holds is its own,
+    // but for the one it shares with the step before.
+    const auto press = [&](int x) {
+        document.paint(x, 5, isInk(document.strip().pixel(x, 5)) ? Background : Ink);
+    };
+
+    press(0);
+    CHECK(document.historyBytes() == 2 * strip + scratch);
+    press(1);
+    CHECK(document.historyBytes() == 3 * strip + scratch);
+    document.undo();
+    document.undo();
+    CHECK(document.historyBytes() == 3 * strip + scratch);
+    press(2);  // both cut off: what they held goes with them
+    CHECK(document.historyBytes() == 2 * strip + scratch);
+
+    document.applyFont(drawnDigits(document.fontCanvas(), 4));
+    CHECK(document.historyBytes() == 3 * strip + 2 * scratch);
+    for (int i = 0; i < 3; ++i)
+        document.nudge(1, 0);  // one step, its strip replaced at each nudge
+    CHECK(document.historyBytes() == 4 * strip + 2 * scratch);
+    document.undo();
+    press(3);
+    CHECK(document.historyBytes() == 4 * strip + 2 * scratch);
+
+    document.clearHistory();
+    CHECK(document.historyBytes() == 0);
+    press(4);
+    CHECK(document.historyBytes() == 2 * strip + scratch);
+    document.open("/tmp/fw.bin", openedBlock());
+    CHECK(document.historyBytes() == 0);
+}
+
+TEST_CASE("a stroke that another change crosses is a step by all it changed")
+{
+    Document document;
+    document.open("/tmp/fw.bin", openedBlock());
+    const Image opened = document.strip();
+    int x = 0;
+    while (isInk(opened.pixel(x, 0)))
+        ++x;
+    const std::size_t steps = document.stepCount();
+    document.beginStroke();
+    document.paintCell(x, 0, Ink);
+    document.clearAll();  // the cell painted is background again, the glyphs are gone
+    document.endStroke();
+    CHECK(document.stepCount() == steps + 2);
+    CHECK(document.undoLabel() == "кисть");
+    document.undo();  // to where the stroke began
+    CHECK(document.strip() == opened);
+    CHECK(document.undoLabel() == "очистка");
+}
