@@ -54,6 +54,11 @@ char pixelBit(int y)
     return char(1u << (y % PageRows));
 }
 
+std::span<const engine::Byte> bytesOf(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const engine::Byte *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
 // Where stdout goes when a report cannot be printed.
 enum class Sink { DevFull, ClosedPipe };
 
@@ -90,6 +95,8 @@ private slots:
     void libraryMessagesWhenVerbose();
     void usageError_data();
     void usageError();
+    void optionForms_data();
+    void optionForms();
     void unrepresentableName_data();
     void unrepresentableName();
     void helpAndVersion();
@@ -502,28 +509,130 @@ void TestCli::badInput()
 void TestCli::usageError_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no command") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{u"frobnicate"_s, u"fw.bin"_s};
-    QTest::newRow("show without its file") << QStringList{u"show"_s};
-    QTest::newRow("show with two files") << QStringList{u"show"_s, u"fw.bin"_s, u"fw.bmp"_s};
-    QTest::newRow("import without its picture") << QStringList{u"import"_s, u"fw.bin"_s};
-    QTest::newRow("unknown option") << QStringList{u"--frobnicate"_s, u"show"_s, u"fw.bin"_s};
-    QTest::newRow("-o on show") << QStringList{u"show"_s, u"fw.bin"_s, u"-o"_s, u"x.bin"_s};
-    QTest::newRow("-o without a name") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s};
-    QTest::newRow("-o with an empty name")
-        << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s};
-    QTest::newRow("-o twice") << QStringList{u"import"_s, u"fw.bin"_s,   u"fw.bmp"_s, u"-o"_s,
-                                             u"a.bin"_s,  u"--output"_s, u"b.bin"_s};
-    QTest::newRow("show with an empty name") << QStringList{u"show"_s, u""_s};
-    QTest::newRow("sample with an empty name") << QStringList{u"sample"_s, u""_s};
-    QTest::newRow("import with an empty picture") << QStringList{u"import"_s, u"fw.bin"_s, u""_s};
-    QTest::newRow("export to a folder's name") << QStringList{u"export"_s, u"fw.bin"_s, u"pictures/"_s};
+    QTest::addColumn<QString>("reason");  // the line between "mirolan-cli: " and " (справка: …)"
+
+    const auto row = [](const char *name, const QStringList &arguments, const QString &reason) {
+        QTest::newRow(name) << arguments << reason;
+    };
+    const QString folderName = u"«%1» (%2) оканчивается на «%3», а нужно имя файла, не папки"_s;
+    const QString outputOnlyImport = u"параметр -o есть только у команды import"_s;
+    row("no command", {}, u"не указана команда"_s);
+    row("only options", {u"--verbose"_s, u"--"_s}, u"не указана команда"_s);
+    row("unknown command", {u"frobnicate"_s, u"fw.bin"_s}, u"неизвестная команда «frobnicate»"_s);
+    row("commands are lower case", {u"SHOW"_s, u"fw.bin"_s}, u"неизвестная команда «SHOW»"_s);
+    row("a command with a newline stays one line", {u"a\nb"_s}, u"неизвестная команда «a\\nb»"_s);
+    row("after --, --help is a command", {u"--"_s, u"--help"_s}, u"неизвестная команда «--help»"_s);
+    row("show without its file", {u"show"_s},
+        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА"_s);
+    row("show with two files", {u"show"_s, u"fw.bin"_s, u"fw.bmp"_s},
+        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА"_s);
+    row("import without its picture", {u"import"_s, u"fw.bin"_s},
+        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]"_s);
+    row("after --, -o is a file", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"--"_s, u"-o"_s, u"x.bin"_s},
+        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]"_s);
+    row("sample with two files", {u"sample"_s, u"a.bin"_s, u"b.bin"_s},
+        u"неверное число аргументов; вызов: mirolan-cli sample ВЫХОД"_s);
+    row("unknown option", {u"--frobnicate"_s, u"show"_s, u"fw.bin"_s},
+        u"Неизвестный параметр «frobnicate»"_s);
+    row("unknown short option", {u"show"_s, u"fw.bin"_s, u"-x"_s}, u"Неизвестный параметр «x»"_s);
+    row("a name starting with a dash", {u"show"_s, u"-fw.bin"_s},
+        u"Неизвестные параметры: f, w, ., b, i, n"_s);
+    row("unknown options, every one", {u"-xy"_s, u"--zz"_s, u"show"_s, u"fw.bin"_s},
+        u"Неизвестные параметры: x, y, zz"_s);
+    row("the unknown before the command", {u"--zz"_s, u"frobnicate"_s}, u"Неизвестный параметр «zz»"_s);
+    row("a value given to a switch", {u"import"_s, u"--force=yes"_s, u"fw.bin"_s, u"fw.bmp"_s},
+        u"Неожиданное значение после «--force»"_s);
+    row("a value given to -h", {u"-h=x"_s}, u"Неожиданное значение после «-h»"_s);
+    row("-o on show", {u"show"_s, u"fw.bin"_s, u"-o"_s, u"x.bin"_s}, outputOnlyImport);
+    row("-o on show, named before it", {u"-ox.bin"_s, u"show"_s, u"fw.bin"_s}, outputOnlyImport);
+    row("-o on export", {u"export"_s, u"fw.bin"_s, u"x.bmp"_s, u"--output=y.bin"_s}, outputOnlyImport);
+    row("-o on sample", {u"sample"_s, u"s.bin"_s, u"-o"_s, u"y.bin"_s}, outputOnlyImport);
+    row("-o without a name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s},
+        u"Отсутствует значение после «-o»"_s);
+    row("--output without a name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"--output"_s},
+        u"Отсутствует значение после «--output»"_s);
+    row("a missing value before the unknown command", {u"frobnicate"_s, u"-o"_s},
+        u"Отсутствует значение после «-o»"_s);
+    row("-o takes the command for its value", {u"-o"_s, u"import"_s, u"fw.bin"_s, u"fw.bmp"_s},
+        u"неизвестная команда «fw.bin»"_s);
+    row("-o with an empty name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u""_s},
+        u"пустое имя файла ВЫХОД"_s);
+    row("-o= with an empty name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o="_s},
+        u"пустое имя файла ВЫХОД"_s);
+    row("-o twice", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"a.bin"_s, u"--output"_s, u"b.bin"_s},
+        u"параметр -o указан больше одного раза"_s);
+    row("-o twice, the same name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-oa.bin"_s, u"-o=a.bin"_s},
+        u"параметр -o указан больше одного раза"_s);
+    row("--force on show", {u"show"_s, u"--force"_s, u"fw.bin"_s},
+        u"параметр --force есть только у команды import"_s);
+    row("--force on sample", {u"sample"_s, u"s.bin"_s, u"--force"_s},
+        u"параметр --force есть только у команды import"_s);
+    row("the files are judged before -o", {u"show"_s, u""_s, u"-o"_s, u"x"_s},
+        u"пустое имя файла ПРОШИВКА"_s);
+    row("-o is judged before --force", {u"show"_s, u"fw.bin"_s, u"-o"_s, u"x"_s, u"--force"_s},
+        outputOnlyImport);
+    row("show with an empty name", {u"show"_s, u""_s}, u"пустое имя файла ПРОШИВКА"_s);
+    row("sample with an empty name", {u"sample"_s, u""_s}, u"пустое имя файла ВЫХОД"_s);
+    row("import with an empty picture", {u"import"_s, u"fw.bin"_s, u""_s}, u"пустое имя файла КАРТИНКА"_s);
+    row("export to a folder's name", {u"export"_s, u"fw.bin"_s, u"pictures/"_s},
+        folderName.arg(u"pictures/"_s, u"КАРТИНКА"_s, u"/"_s));
+    row("show the root", {u"show"_s, u"/"_s}, folderName.arg(u"/"_s, u"ПРОШИВКА"_s, u"/"_s));
     // Each would write a hidden "..bmp" or ".bmp" file.
     for (const QString &folder : {u"."_s, u".."_s, u"pictures/."_s, u"pictures/.."_s})
-        QTest::addRow("export to %s", qPrintable(folder)) << QStringList{u"export"_s, u"fw.bin"_s, folder};
-    QTest::newRow("-o to ..") << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u".."_s};
-    QTest::newRow("-o to a folder's name")
-        << QStringList{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"out/"_s};
+        QTest::addRow("export to %s", qPrintable(folder))
+            << QStringList{u"export"_s, u"fw.bin"_s, folder}
+            << folderName.arg(folder, u"КАРТИНКА"_s, folder.section(u'/', -1));
+    row("-o to ..", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u".."_s},
+        folderName.arg(u".."_s, u"ВЫХОД"_s, u".."_s));
+    row("-o to a folder's name", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"-o"_s, u"out/"_s},
+        folderName.arg(u"out/"_s, u"ВЫХОД"_s, u"/"_s));
+}
+
+// The forms an option and a file can take: each writes out.bin (or reads
+// -fw.bin) as the plain form would.
+void TestCli::optionForms_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("written");  // the file the command writes, or none
+
+    const QStringList import{u"import"_s, u"fw.bin"_s, u"fw.bmp"_s};
+    QTest::newRow("-o OUTPUT") << import + QStringList{u"-o"_s, u"out.bin"_s} << u"out.bin"_s;
+    QTest::newRow("-oOUTPUT") << import + QStringList{u"-oout.bin"_s} << u"out.bin"_s;
+    QTest::newRow("-o=OUTPUT") << import + QStringList{u"-o=out.bin"_s} << u"out.bin"_s;
+    QTest::newRow("--output OUTPUT") << import + QStringList{u"--output"_s, u"out.bin"_s} << u"out.bin"_s;
+    QTest::newRow("--output=OUTPUT") << import + QStringList{u"--output=out.bin"_s} << u"out.bin"_s;
+    QTest::newRow("-o before the command") << QStringList{u"-o"_s, u"out.bin"_s} + import << u"out.bin"_s;
+    QTest::newRow("-o among the files")
+        << QStringList{u"import"_s, u"fw.bin"_s, u"-oout.bin"_s, u"fw.bmp"_s} << u"out.bin"_s;
+    QTest::newRow("an output named with a dash")
+        << import + QStringList{u"-o"_s, u"-out.bin"_s} << u"-out.bin"_s;
+    QTest::newRow("switches after the files")
+        << import + QStringList{u"--force"_s, u"--verbose"_s, u"-o"_s, u"out.bin"_s} << u"out.bin"_s;
+    QTest::newRow("--verbose before the command")
+        << QStringList{u"--verbose"_s, u"export"_s, u"fw.bin"_s, u"out.bmp"_s} << u"out.bmp"_s;
+    QTest::newRow("a firmware named with a dash, after --")
+        << QStringList{u"export"_s, u"--"_s, u"-fw.bin"_s, u"out.bmp"_s} << u"out.bmp"_s;
+    QTest::newRow("-- before the command") << QStringList{u"--"_s, u"show"_s, u"fw.bin"_s} << QString();
+    QTest::newRow("a lone -- after the files") << QStringList{u"show"_s, u"fw.bin"_s, u"--"_s} << QString();
+}
+
+void TestCli::optionForms()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, written);
+    const QByteArray image = exportedFixture(13);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFile::copy(path(u"fw.bin"_s), path(u"-fw.bin"_s)));
+
+    const Run run = cli(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(readFile(path(u"fw.bin"_s)) == image);
+    if (written.isEmpty())
+        QCOMPARE(run.out.count('\n'), StripHeight);
+    else
+        QVERIFY2(QFileInfo::exists(path(written)) && run.out.contains(written.toUtf8()), run.out.constData());
 }
 
 void TestCli::importKinds_data()
@@ -598,6 +707,7 @@ void TestCli::libraryMessagesWhenVerbose()
 void TestCli::usageError()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
     exportedFixture(8);
     if (QTest::currentTestFailed())
         return;
@@ -606,7 +716,7 @@ void TestCli::usageError()
     const Run run = cli(arguments);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("mirolan-cli: ") && run.err.contains("--help"), run.err.constData());
+    QCOMPARE(QString::fromUtf8(run.err), u"mirolan-cli: %1 (справка: mirolan-cli --help)\n"_s.arg(reason));
     QVERIFY(snapshot(mDir->path()) == before);
 }
 
@@ -633,24 +743,73 @@ void TestCli::unrepresentableName()
     QVERIFY(shell.waitForFinished(30000));
     QCOMPARE(shell.exitCode(), 2);
     const QByteArray err = shell.readAllStandardError();
-    QVERIFY2(err.startsWith("mirolan-cli: ") && err.contains("UTF-8") && err.count('\n') == 1,
+    // The stray byte shown as what it is.
+    QVERIFY2(err.startsWith("mirolan-cli: аргумент «a\\xff.") && err.contains("UTF-8")
+                 && err.count('\n') == 1,
              err.constData());
     QVERIFY(snapshot(mDir->path()) == before);
 }
 
 void TestCli::helpAndVersion()
 {
-    const Run help = cli({u"--help"_s});
-    QCOMPARE(help.exitCode, 0);
-    const QString text = QString::fromUtf8(help.out);
-    // Qt's own words of the parser come in Russian too.
-    QVERIFY2(text.contains(u"Использование:"_s), help.out.constData());
-    for (const QString &command : {u"show"_s, u"export"_s, u"import"_s, u"sample"_s, u"-o"_s})
-        QVERIFY2(text.contains(command), qPrintable(command));
+    // The usage line names the program as it was run.
+    const QString help = u"Использование: " MIROLAN_CLI uR"( [параметры] команда файлы...
+Цифры 0–9 шрифта прошивки без окна редактора: просмотр, обмен с BMP, пробная прошивка.
 
-    const Run version = cli({u"--version"_s});
-    QCOMPARE(version.exitCode, 0);
-    QCOMPARE(version.out, QByteArray("mirolan-cli 1.0.3.36\n"));
+Команды:
+  show ПРОШИВКА
+      вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон
+  export ПРОШИВКА КАРТИНКА
+      записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется
+  import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]
+      записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —
+      чернила, остальное, прозрачное и недостающее — фон), проверив записанное до замены
+      файла; картинка — BMP, PNG или PBM/PGM/PPM (формат узнаётся по содержимому),
+      другие форматы не принимаются;
+      с -o — исправленную копию ПРОШИВКИ в файл ВЫХОД вместо его прежнего содержимого,
+      исходная прошивка не меняется; ПРОШИВКА, не похожая на прошивку C2 (байт ширины
+      каждого из глифов 0–8 не 0x12), отвергается, если не указан --force
+  sample ВЫХОД
+      создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле
+
+Код возврата: 0 — успех; 1 — ошибка, о ней одна строка в stderr с именем файла
+и причиной, файлы остались как были; 2 — неверная командная строка; 3 — файл
+записан и проверен, но то, что после, не удалось: синхронизация папки (после сбоя
+питания может остаться старый файл) или вывод отчёта (stdout закрыт или переполнен);
+128 + N — прерван сигналом N (INT, TERM, HUP), временная копия удалена.
+
+Параметры:
+  -h, --help            Вывод справки по параметрам командной строки.
+  -v, --version         Показать сведения о версии.
+  -o, --output <ВЫХОД>  Для import: записать исправленную копию ПРОШИВКИ в файл
+                        ВЫХОД, заменив его, если он есть.
+  --force               Для import: записать глифы и в файл, не похожий на
+                        прошивку C2.
+  --verbose             Выводить в stderr и сообщения библиотек, а не одну
+                        строку об ошибке.
+
+Аргументы:
+  команда               show, export, import или sample, с её файлами.
+)"_s;
+    // Each way of asking, wherever it stands, and before any error of the rest.
+    for (const QStringList &asked : {QStringList{u"--help"_s},
+                                     {u"-h"_s},
+                                     {u"--help-all"_s},
+                                     {u"-vh"_s},
+                                     {u"show"_s, u"fw.bin"_s, u"-h"_s},
+                                     {u"--version"_s, u"--help"_s},
+                                     {u"frobnicate"_s, u"--help"_s}}) {
+        const Run run = cli(asked);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(QString::fromUtf8(run.out), help);
+    }
+
+    for (const QStringList &asked : {QStringList{u"--version"_s}, {u"-v"_s}, {u"show"_s, u"-v"_s}}) {
+        const Run version = cli(asked);
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("mirolan-cli 1.0.3.36\n"));
+    }
 }
 
 // A result that cannot reach its reader, here a full disk, is a failure.
@@ -799,9 +958,9 @@ void TestCli::blockChanges()
     QFETCH(QList<int>, digits);
     QFETCH(qsizetype, bytes);
 
-    const cli::PatchChanges changes = cli::blockChanges(before, after);
-    QCOMPARE(changes.digits, digits);
-    QCOMPARE(changes.bytes, bytes);
+    const cli::PatchChanges changes = cli::blockChanges(bytesOf(before), bytesOf(after));
+    QCOMPARE(QList<int>(changes.digits.begin(), changes.digits.end()), digits);
+    QCOMPARE(qsizetype(changes.bytes), bytes);
 }
 
 // Blocks of the wrong length are refused in every build, before a byte past
@@ -822,7 +981,7 @@ void TestCli::blockChangesRefused()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
 
-    QVERIFY_THROWS_EXCEPTION(Error, cli::blockChanges(before, after));
+    QVERIFY_THROWS_EXCEPTION(engine::Error, cli::blockChanges(bytesOf(before), bytesOf(after)));
 }
 
 void TestCli::editorAndToolAgree_data()

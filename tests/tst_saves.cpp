@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,7 +81,10 @@ Run runHere(const QStringList &arguments)
     ::dup2(out.handle(), STDOUT_FILENO);
     ::dup2(err.handle(), STDERR_FILENO);
     Run run;
-    run.status = cli::run(QStringList{u"mirolan-cli"_s} + arguments);
+    std::vector<std::string> line{"mirolan-cli"};
+    for (const QString &argument : arguments)
+        line.push_back(QFile::encodeName(argument).toStdString());
+    run.status = cli::run(line);
     std::fflush(stdout);
     std::fflush(stderr);
     ::dup2(keptOut, STDOUT_FILENO);

@@ -2,9 +2,8 @@
 
 // The command line of mirolan-cli: the editor's round trips for scripts.
 
-#include <QByteArray>
-#include <QList>
-#include <QStringList>
+#include <span>
+#include <string>
 
 namespace mirolan::cli {
 
@@ -16,11 +15,10 @@ inline constexpr int ExitUsage = 2;     // the command line itself is wrong
 // its folder, or printing its report.
 inline constexpr int ExitWrittenUnconfirmed = 3;
 
-// Runs the command line `arguments`, the program's name first: results go to
-// standard output, a failure as one line to standard error, and nothing else
-// there unless --verbose is given or QT_LOGGING_RULES is set. `rawArguments`
-// are the same arguments as the system passed them, to refuse a name that
-// decoding would change. Returns the exit status. Needs a QCoreApplication.
-int run(const QStringList &arguments, const QList<QByteArray> &rawArguments = {});
+// Runs the command line `arguments` as the system passed them, the program's
+// name first: results go to standard output, a failure as one line to
+// standard error, and nothing else there unless --verbose is given or
+// QT_LOGGING_RULES is set. Returns the exit status.
+int run(std::span<const std::string> arguments);
 
 } // namespace mirolan::cli

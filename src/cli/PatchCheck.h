@@ -2,8 +2,11 @@
 
 // Telling what writing the glyph block into a firmware changed.
 
-#include <QByteArrayView>
-#include <QList>
+#include "engine/Codec.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
 
 namespace mirolan::cli {
 
@@ -11,9 +14,9 @@ namespace mirolan::cli {
 // them (fewer where the file ended inside the block), `after` the block written.
 struct PatchChanges
 {
-    QList<int> digits;     // glyphs whose bitmap bytes differ, by digit, ascending
-    qsizetype bytes = 0;   // bytes that differ or are new
+    std::vector<int> digits;  // glyphs whose bitmap bytes differ, by digit, ascending
+    std::size_t bytes = 0;    // bytes that differ or are new
 };
-PatchChanges blockChanges(QByteArrayView before, QByteArrayView after);
+PatchChanges blockChanges(std::span<const engine::Byte> before, std::span<const engine::Byte> after);
 
 } // namespace mirolan::cli

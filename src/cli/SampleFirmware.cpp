@@ -4,7 +4,7 @@
 #include "engine/Layout.h"
 
 #include <algorithm>
-
+#include <cstdint>
 #include <string_view>
 
 namespace mirolan::cli {
@@ -76,15 +76,15 @@ engine::Image sampleStrip()
     return strip;
 }
 
-QByteArray sampleFirmware()
+std::vector<engine::Byte> sampleFirmware()
 {
-    static_assert(SampleSize > engine::FontBlockEnd);
-    QByteArray image(SampleSize, SampleFiller);
+    static_assert(std::int64_t(SampleSize) > engine::FontBlockEnd);
+    std::vector<engine::Byte> image(SampleSize, SampleFiller);
     const engine::Block block = engine::encodeBlock(sampleStrip());
     std::copy(block.begin(), block.end(), image.begin() + engine::FontBlockOffset);
     // The block leaves out the last record's width byte, which a real font
     // table has all the same.
-    image[qsizetype(engine::FontBlockEnd)] = char(engine::WidthByte);
+    image[std::size_t(engine::FontBlockEnd)] = engine::WidthByte;
     return image;
 }
 
