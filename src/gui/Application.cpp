@@ -42,11 +42,7 @@ void setUpApplication(QApplication &application)
 
 std::unique_ptr<TForm1> makeForms()
 {
-    auto form = std::make_unique<TForm1>();
-    auto *about = new TForm3(form.get());
-    about->setObjectName(u"Form3"_s);
-    form->setAboutBox(about);
-    return form;
+    return std::make_unique<TForm1>();
 }
 
 } // namespace mirolan::gui

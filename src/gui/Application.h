@@ -1,7 +1,7 @@
 #pragma once
 
-// What the editor sets up before its first window, and its two windows as the
-// program starts them: one place for the program's entry, the tests and the
+// What the editor sets up before its first window, and its main window as the
+// program starts it: one place for the program's entry, the tests and the
 // start-up benchmark.
 
 #include <memory>
@@ -18,8 +18,8 @@ class TForm1;
 // windows set their own form font.
 void setUpApplication(QApplication &application);
 
-// The main window `Form1` with its About box `Form3`, made after it and deleted
-// with it.
+// The main window `Form1`. Its About box `Form3` is made on its first use,
+// as a child of it, and deleted with it.
 std::unique_ptr<TForm1> makeForms();
 
 } // namespace mirolan::gui

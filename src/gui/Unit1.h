@@ -33,9 +33,11 @@ class LargeView;
 class TForm3;
 
 // A dialog made on its first use and kept for the rest of the run, so that it
-// remembers its last font; used like the pointer it holds. Made at start-up,
+// remembers what it showed last (the font dialog its font) and shows as the
+// same window each time; used like the pointer it holds. Made at start-up,
 // the font dialog (and the font database behind it) would cost several times
-// as much as the whole rest of the window.
+// as much as the whole rest of the window, and the About box would hold the
+// main window's first frame back by a tenth of the program's start.
 template <typename Dialog>
 class LazyDialog
 {
@@ -74,8 +76,7 @@ public:
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
 
-    // The About box is made after the main window, as at start-up.
-    void setAboutBox(TForm3 *about) { mAbout = about; }
+    // The About box `Form3`, a child of the window, made on its first use.
     TForm3 *aboutBox() const { return mAbout; }
 
     // The document the window shows and edits: the strip, the scratch image,
@@ -230,7 +231,7 @@ private:
     FileChooser SDBMP;  // export the strip
     LazyDialog<FontDialog> fd;     // keeps the last font, colour and layout chosen
 
-    TForm3 *mAbout = nullptr;
+    LazyDialog<TForm3> mAbout;
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
     engine::Document mDocument;

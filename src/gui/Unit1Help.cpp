@@ -87,8 +87,7 @@ void TForm1::showHelpText(const QString &path)
 
 void TForm1::N10Click()
 {
-    if (mAbout)
-        mAbout->showCentred();
+    mAbout->showCentred();
 }
 
 } // namespace mirolan::gui
