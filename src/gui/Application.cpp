@@ -2,11 +2,9 @@
 
 #include "gui/Pictures.h"
 #include "gui/Unit1.h"
-#include "gui/Unit3.h"
 #include "io/Translation.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,14 +13,13 @@ namespace mirolan::gui {
 
 namespace {
 
-// The icon from the PNGs rendered at build time, one a size: drawn from the
-// SVG, it would load the SVG library and its plugins as the editor starts.
+// The icon from the pictures rendered at build time, one a size: drawn from
+// the SVG, it would load the SVG library and its plugins as the editor starts.
 QIcon windowIcon()
 {
     QIcon icon;
-    const QDir pictures(u":/icons/window"_s);
-    for (const QString &name : pictures.entryList({u"*.png"_s}))
-        icon.addPixmap(builtInPicture(pictures.filePath(name)));
+    for (const int size : {MIROLAN_WINDOW_ICON_SIZES})
+        icon.addPixmap(builtInPicture(u":/icons/window/%1"_s.arg(size)));
     return icon;
 }
 

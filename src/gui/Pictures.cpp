@@ -1,46 +1,45 @@
 #include "gui/Pictures.h"
 
-#include "engine/Error.h"
-#include "engine/Image.h"
-#include "io/Png.h"
-
 #include <QApplication>
-#include <QFile>
+#include <QByteArray>
 #include <QImage>
 #include <QProxyStyle>
+#include <QResource>
 
-#include <span>
+#include <cstring>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::gui {
 
-QPixmap builtInPicture(const QString &resource)
+QPixmap builtInPicture(const QString &name)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    // Its width and height, two bytes each with the least significant first,
+    // then its rows of red, green, blue and alpha bytes, not premultiplied.
+    const QResource resource(name + u".rgba"_s);
+    const QByteArray bytes = resource.uncompressedData();
+    if (bytes.size() < 4)
         return {};
-    const QByteArray bytes = file.readAll();
-    try {
-        const engine::Image picture = io::decodePngWithAlpha(
-            {reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size())},
-            resource.toStdString());
-        QImage image(picture.width(), picture.height(), QImage::Format_ARGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            std::copy_n(picture.row(y), picture.width(), reinterpret_cast<engine::Rgb *>(image.scanLine(y)));
-        return QPixmap::fromImage(image);
-    } catch (const engine::Error &) {
+    const auto byte = [&bytes](int at) { return int(static_cast<unsigned char>(bytes[at])); };
+    const int width = byte(0) | byte(1) << 8;
+    const int height = byte(2) | byte(3) << 8;
+    if (width == 0 || height == 0 || bytes.size() != 4 + qsizetype(width) * height * 4)
         return {};
-    }
+    // Copied into an image of Qt's own, whose rows are aligned as its
+    // conversions expect.
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), bytes.constData() + 4 + qsizetype(y) * width * 4,
+                    std::size_t(width) * 4);
+    return QPixmap::fromImage(std::move(picture));
 }
 
-QIcon builtInIcon(const QString &resource)
+QIcon builtInIcon(const QString &name)
 {
     QIcon icon;
-    QString twin = resource;
-    twin.insert(twin.lastIndexOf(u'.'), u"@2x"_s);
-    for (const QString &name : {resource, twin}) {
-        if (const QPixmap pixmap = builtInPicture(name); !pixmap.isNull())
+    for (const QString &picture : {name, name + u"@2x"_s}) {
+        if (const QPixmap pixmap = builtInPicture(picture); !pixmap.isNull())
             icon.addPixmap(pixmap);
     }
     return icon;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The program's own pictures, built into it as PNGs, read without Qt's image
-// readers: those load every image plugin installed to ask each whether it
-// knows the format, whatever the format, and the SVG plugin with its library
-// is one of them. The editor starts, and runs, without an SVG library.
+// The program's own pictures, built into it as the pixels the build rendered
+// from its drawings (:/icons/<name>.rgba), shown without decoding anything:
+// neither Qt's image readers, which load every image plugin installed to ask
+// each whether it knows the format, the SVG plugin with its library among
+// them, nor a PNG decoder runs for them while the editor starts. The PNGs of
+// the same pixels (:/icons/<name>.png) stay beside them as their reference.
 
 #include <QIcon>
 #include <QPixmap>
@@ -11,12 +13,13 @@
 
 namespace mirolan::gui {
 
-// The built-in PNG `resource` (":/icons/…"); an empty pixmap if it is missing.
-QPixmap builtInPicture(const QString &resource);
+// The built-in picture `name` (":/icons/…", without the extension); an empty
+// pixmap if it is missing or damaged.
+QPixmap builtInPicture(const QString &name);
 
-// The icon of a built-in PNG and of its "@2x" twin for dense screens, where
-// there is one.
-QIcon builtInIcon(const QString &resource);
+// The icon of a built-in picture and of its "@2x" twin for dense screens,
+// where there is one.
+QIcon builtInIcon(const QString &name);
 
 // Installs a style that is the application's own in every way, except that
 // the standard icons the windows need while they start (a tool bar's

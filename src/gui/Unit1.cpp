@@ -46,12 +46,12 @@ namespace {
 
 QIcon picture(int number)
 {
-    return number < 0 ? QIcon() : builtInIcon(u":/icons/%1.png"_s.arg(number));
+    return number < 0 ? QIcon() : builtInIcon(u":/icons/%1"_s.arg(number));
 }
 
 QIcon arrow(const QString &direction)
 {
-    return builtInIcon(u":/icons/arrow-%1.png"_s.arg(direction));
+    return builtInIcon(u":/icons/arrow-%1"_s.arg(direction));
 }
 
 // A component of the window: made inside its parent, named as the form names
@@ -252,7 +252,7 @@ void TForm1::createActions()
         QString name;
         QString caption;
         QList<QKeySequence> keys;  // the first is the one a menu shows
-        int picture;    // number of the command picture, :/icons/<n>.png; -1: none
+        int picture;    // number of the command picture, :/icons/<n>; -1: none
         bool enabled;   // at start; the others only in the editing state (Enable)
         bool checkable;
         QString hint;   // tooltip of the toolbar twin

@@ -126,7 +126,7 @@ void TForm3::changeEvent(QEvent *event)
 void TForm3::showEvent(QShowEvent *event)
 {
     if (Image1->pixmap().isNull())
-        Image1->setPixmap(builtInIcon(QStringLiteral(":/icons/Mirolan.png")).pixmap(32, 32));
+        Image1->setPixmap(builtInIcon(QStringLiteral(":/icons/Mirolan")).pixmap(32, 32));
     Label2->setFont(fittedFont(font(), Label2->text(), Label2->contentsRect().width()));
     QDialog::showEvent(event);
 }
