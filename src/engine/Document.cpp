@@ -41,12 +41,47 @@ bool blankAsCleared(const Image &scratch)
 } // namespace
 
 Document::Document(std::size_t historyBytes)
-    : mStrip(newStrip()), mScratch(shot(newScratch())), mHistoryBytes(historyBytes)
+    : mStrip(newStrip()), mScratch(scratchShot(newScratch())), mHistoryBytes(historyBytes)
 {}
 
-Document::ShotPtr Document::shot(Image image)
+Document::ScratchPtr Document::scratchShot(Image image)
 {
-    return std::make_shared<const Shot>(std::move(image));
+    return std::make_shared<const ScratchShot>(std::move(image));
+}
+
+Document::StripPtr Document::stripShot() const
+{
+    auto shot = std::make_shared<StripShot>();
+    for (int p = 0; p < PageCount; ++p) {
+        auto &page = shot->pages[std::size_t(p)];
+        if (mStripBase && !(mChangedPages & (1U << p))) {
+            page = mStripBase->pages[std::size_t(p)];
+        } else {
+            auto copy = std::make_shared<Page>();
+            std::copy_n(mStrip.row(p * PageRows), PagePixels, copy->begin());
+            page = std::move(copy);
+        }
+    }
+    return shot;
+}
+
+bool Document::StripShot::operator==(const Image &strip) const
+{
+    for (int p = 0; p < PageCount; ++p) {
+        const Page &page = *pages[std::size_t(p)];
+        if (!std::equal(page.begin(), page.end(), strip.row(p * PageRows)))
+            return false;
+    }
+    return true;
+}
+
+bool Document::StripShot::operator==(const StripShot &other) const
+{
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (pages[p] != other.pages[p] && *pages[p] != *other.pages[p])
+            return false;
+    }
+    return true;
 }
 
 bool Document::hasUnsavedChanges() const
@@ -89,7 +124,7 @@ void Document::blank(Changes &changes)
     if (!blankAsCleared(mScratch->image)) {
         Image scratch = mScratch->image;
         blankScratch(scratch);
-        mScratch = shot(std::move(scratch));
+        mScratch = scratchShot(std::move(scratch));
         changes.scratch = true;
     }
 }
@@ -110,7 +145,7 @@ void Document::open(std::string path, std::span<const Byte> block)
     setNudges(false, changes);
     blank(changes);
     decodeBlock(block, mStrip);
-    stripChanged();
+    stripRewritten();
     mCurrentFile = std::move(path);
     mSavedBlock = encodeBlock(mStrip);
     dropSteps(0);
@@ -155,7 +190,7 @@ void Document::applyFont(Image drawn)
     State before = snapshot();
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
-    mScratch = shot(std::move(drawn));
+    mScratch = scratchShot(std::move(drawn));
     mShiftX = 0;
     mShiftY = 0;
     copyWindow(mScratch->image, 0, 0, mStrip);
@@ -184,7 +219,7 @@ void Document::importPicture(const std::function<Image()> &load)
     hideNudges();
     // A picture that cannot be loaded throws here, before the strip changes.
     Image picture = load();
-    mScratch = shot(std::move(picture));
+    mScratch = scratchShot(std::move(picture));
     copyWindow(mScratch->image, 0, 0, mStrip);
     stripRewritten();
     record(StepKind::Import, std::move(before));
@@ -210,7 +245,7 @@ void Document::paintCell(int x, int y, Rgb colour)
     if (!mStrip.contains(x, y) || mStrip.pixel(x, y) == colour)
         return;
     mStrip.setPixel(x, y, colour);
-    stripChanged();
+    stripChanged(1U << (y / PageRows));
     mStrokeCells.push_back(y * StripWidth + x);
     Changes changes;
     changes.strip = true;
@@ -225,19 +260,20 @@ void Document::endStroke()
     mStroke.reset();
     // Only a stroke that changed a pixel is a step, though it hid the nudges.
     // Painted cell by cell, the strip can differ only in the cells it painted.
-    const Image &began = before.strip->image;
+    const StripShot &began = *before.strip;
     bool changed = false;
     if (mStrokeWhole)
-        changed = began != mStrip;
+        changed = !(began == mStrip);
     else
-        changed = std::any_of(mStrokeCells.begin(), mStrokeCells.end(),
-                              [&](int cell) { return began.data()[cell] != mStrip.data()[cell]; });
+        changed = std::any_of(mStrokeCells.begin(), mStrokeCells.end(), [&](int cell) {
+            return began.pixel(std::size_t(cell)) != mStrip.data()[cell];
+        });
     if (!changed) {
         if (!mStripShot)
-            mStripShot = before.strip;
+            stripIs(before.strip);
         return;
     }
-    const Shot *differs = before.strip.get();
+    const StripShot *differs = before.strip.get();
     record(StepKind::Brush, std::move(before), differs);
     Changes changes;
     changes.history = true;
@@ -252,7 +288,7 @@ void Document::paint(int x, int y, std::optional<Rgb> colour)
     endStroke();
 }
 
-Document::State Document::snapshot(const State *reuse, const Shot *differs)
+Document::State Document::snapshot(const State *reuse, const StripShot *differs)
 {
     State state;
     state.scratch = mScratch;
@@ -276,26 +312,26 @@ Document::State Document::snapshot(const State *reuse, const Shot *differs)
     else if (mIndex < mSteps.size() && sameStrip(mSteps[mIndex].before))
         state.strip = mSteps[mIndex].before.strip;
     else
-        state.strip = mStripShot ? mStripShot : shot(mStrip);
-    mStripShot = state.strip;
+        state.strip = mStripShot ? mStripShot : stripShot();
+    stripIs(state.strip);
     return state;
 }
 
-bool Document::isPresentStrip(const ShotPtr &strip, const Shot *differs) const
+bool Document::isPresentStrip(const StripPtr &strip, const StripShot *differs) const
 {
     if (!strip || strip.get() == differs)
         return false;
-    return strip == mStripShot || strip->image == mStrip;
+    return strip == mStripShot || *strip == mStrip;
 }
 
 bool Document::same(const State &a, const State &b)
 {
-    return (a.strip == b.strip || a.strip->image == b.strip->image)
+    return (a.strip == b.strip || *a.strip == *b.strip)
            && (a.scratch == b.scratch || a.scratch->image == b.scratch->image) && a.shiftX == b.shiftX
            && a.shiftY == b.shiftY && a.nudges == b.nudges;
 }
 
-void Document::record(StepKind kind, State before, const Shot *differs)
+void Document::record(StepKind kind, State before, const StripShot *differs)
 {
     State after = snapshot(&before, differs);
     if (after.strip == before.strip && same(before, after))
@@ -334,19 +370,21 @@ void Document::trim()
 
 void Document::hold(const Step &step)
 {
-    for (const Shot *image : {step.before.strip.get(), step.before.scratch.get(), step.after.strip.get(),
-                              step.after.scratch.get()}) {
-        if (image->held++ == 0)
-            mHeldBytes += image->image.byteSize();
+    for (const State *state : {&step.before, &step.after}) {
+        if (state->strip->held++ == 0)
+            mHeldBytes += mStrip.byteSize();
+        if (state->scratch->held++ == 0)
+            mHeldBytes += state->scratch->image.byteSize();
     }
 }
 
 void Document::release(const Step &step)
 {
-    for (const Shot *image : {step.before.strip.get(), step.before.scratch.get(), step.after.strip.get(),
-                              step.after.scratch.get()}) {
-        if (--image->held == 0)
-            mHeldBytes -= image->image.byteSize();
+    for (const State *state : {&step.before, &step.after}) {
+        if (--state->strip->held == 0)
+            mHeldBytes -= mStrip.byteSize();
+        if (--state->scratch->held == 0)
+            mHeldBytes -= state->scratch->image.byteSize();
     }
 }
 
@@ -364,9 +402,11 @@ void Document::restore(const State &state)
     Changes changes;
     changes.strip = changes.history = true;
     // Into the one strip buffer, which views point at.
-    const Image &strip = state.strip->image;
-    std::copy(strip.data(), strip.data() + StripWidth * StripHeight, mStrip.data());
-    mStripShot = state.strip;
+    for (int p = 0; p < PageCount; ++p) {
+        const Page &page = *state.strip->pages[std::size_t(p)];
+        std::copy(page.begin(), page.end(), mStrip.row(p * PageRows));
+    }
+    stripIs(state.strip);
     if (mScratch != state.scratch) {
         mScratch = state.scratch;
         changes.scratch = true;

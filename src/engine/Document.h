@@ -7,7 +7,9 @@
 
 #include "engine/Codec.h"
 #include "engine/Image.h"
+#include "engine/Layout.h"
 
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -133,24 +135,47 @@ public:
     std::size_t historyBytes() const noexcept { return mHeldBytes; }
 
 private:
-    // An image of a state: a strip or a scratch image, never changed once
-    // made, shared between states and with the document wherever they are
-    // the same. `held` counts the states of the history that hold it, so that
-    // the history knows its bytes without counting them again.
-    struct Shot
+    // The images of a state, never changed once made, shared between states
+    // and with the document wherever they are the same. `held` counts the
+    // states of the history that hold one, so that the history knows its
+    // bytes without counting them again.
+    //
+    // A strip is kept as its four pages of eight rows, each shared with the
+    // strips of other states wherever it is the same, so that a press copies
+    // only the page it changed; the history's bytes count it as the whole
+    // strip it stands for.
+    static constexpr int PageCount = StripHeight / PageRows;
+    static constexpr std::size_t PagePixels = std::size_t(StripWidth) * PageRows;
+    using Page = std::array<Rgb, PagePixels>;
+    struct StripShot
     {
-        explicit Shot(Image pixels) : image(std::move(pixels)) {}
+        std::array<std::shared_ptr<const Page>, PageCount> pages;
+        mutable std::size_t held = 0;
+
+        Rgb pixel(std::size_t index) const noexcept
+        {
+            return (*pages[index / PagePixels])[index % PagePixels];
+        }
+        bool operator==(const Image &strip) const;
+        bool operator==(const StripShot &other) const;
+    };
+    struct ScratchShot
+    {
+        explicit ScratchShot(Image pixels) : image(std::move(pixels)) {}
         Image image;
         mutable std::size_t held = 0;
     };
-    using ShotPtr = std::shared_ptr<const Shot>;
-    static ShotPtr shot(Image image);
+    using StripPtr = std::shared_ptr<const StripShot>;
+    using ScratchPtr = std::shared_ptr<const ScratchShot>;
+    static ScratchPtr scratchShot(Image image);
+    // The present strip as a shot, its pages unchanged since mStripBase shared.
+    StripPtr stripShot() const;
 
     // Everything a step puts back.
     struct State
     {
-        ShotPtr strip;
-        ShotPtr scratch;
+        StripPtr strip;
+        ScratchPtr scratch;
         int shiftX = 0;
         int shiftY = 0;
         bool nudges = false;
@@ -164,12 +189,12 @@ private:
 
     // The present state. A strip shot known to differ from the present strip
     // spares comparing them.
-    State snapshot(const State *reuse = nullptr, const Shot *differs = nullptr);
-    bool isPresentStrip(const ShotPtr &strip, const Shot *differs) const;
+    State snapshot(const State *reuse = nullptr, const StripShot *differs = nullptr);
+    bool isPresentStrip(const StripPtr &strip, const StripShot *differs) const;
     static bool same(const State &a, const State &b);
     // Makes the change from `before` to the present one step of `kind`; none
     // when nothing changed. `differs` as for snapshot.
-    void record(StepKind kind, State before, const Shot *differs = nullptr);
+    void record(StepKind kind, State before, const StripShot *differs = nullptr);
     void restore(const State &state);
     void trim();
     // The steps' bookkeeping of the bytes they hold: every step that enters
@@ -177,23 +202,38 @@ private:
     void hold(const Step &step);
     void release(const Step &step);
     void dropSteps(std::size_t from);
-    // The strip's pixels changed: any shot of it is stale. Rewritten: changed
-    // otherwise than cell by cell, so a stroke under way compares it whole.
-    void stripChanged() noexcept { mStripShot.reset(); }
+    // The strip's pixels changed, in the pages of `pages` (a bit each): a shot
+    // of it is stale. Rewritten: changed otherwise than cell by cell, so a
+    // stroke under way compares it whole.
+    void stripChanged(unsigned pages) noexcept
+    {
+        mStripShot.reset();
+        mChangedPages |= pages;
+    }
     void stripRewritten() noexcept
     {
-        stripChanged();
+        stripChanged(AllPages);
         mStrokeWhole = true;
     }
+    // The present strip is `shot`, pixel for pixel.
+    void stripIs(const StripPtr &shot) noexcept
+    {
+        mStripShot = mStripBase = shot;
+        mChangedPages = 0;
+    }
+    static constexpr unsigned AllPages = (1U << PageCount) - 1;
     void setNudges(bool shown, Changes &changes);
     void blank(Changes &changes);
     void notify(const Changes &changes);
 
     Image mStrip;
     // The strip as a shot while no pixel changed since it was taken or put
-    // back; null once one did.
-    ShotPtr mStripShot;
-    ShotPtr mScratch;
+    // back; null once one did. The last such shot stays its base, with the
+    // pages changed since.
+    StripPtr mStripShot;
+    StripPtr mStripBase;
+    unsigned mChangedPages = AllPages;
+    ScratchPtr mScratch;
     int mShiftX = 0;
     int mShiftY = 0;
     bool mNudges = false;
