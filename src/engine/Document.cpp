@@ -54,13 +54,10 @@ Document::StripPtr Document::stripShot() const
     auto shot = std::make_shared<StripShot>();
     for (int p = 0; p < PageCount; ++p) {
         auto &page = shot->pages[std::size_t(p)];
-        if (mStripBase && !(mChangedPages & (1U << p))) {
+        if (mStripBase && !(mChangedPages & (1U << p)))
             page = mStripBase->pages[std::size_t(p)];
-        } else {
-            auto copy = std::make_shared<Page>();
-            std::copy_n(mStrip.row(p * PageRows), PagePixels, copy->begin());
-            page = std::move(copy);
-        }
+        else
+            page = std::make_shared<const Page>(mStrip.row(p * PageRows));
     }
     return shot;
 }
@@ -68,7 +65,7 @@ Document::StripPtr Document::stripShot() const
 bool Document::StripShot::operator==(const Image &strip) const
 {
     for (int p = 0; p < PageCount; ++p) {
-        const Page &page = *pages[std::size_t(p)];
+        const auto &page = pages[std::size_t(p)]->pixels;
         if (!std::equal(page.begin(), page.end(), strip.row(p * PageRows)))
             return false;
     }
@@ -78,7 +75,7 @@ bool Document::StripShot::operator==(const Image &strip) const
 bool Document::StripShot::operator==(const StripShot &other) const
 {
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (pages[p] != other.pages[p] && *pages[p] != *other.pages[p])
+        if (pages[p] != other.pages[p] && pages[p]->pixels != other.pages[p]->pixels)
             return false;
     }
     return true;
@@ -403,7 +400,7 @@ void Document::restore(const State &state)
     changes.strip = changes.history = true;
     // Into the one strip buffer, which views point at.
     for (int p = 0; p < PageCount; ++p) {
-        const Page &page = *state.strip->pages[std::size_t(p)];
+        const auto &page = state.strip->pages[std::size_t(p)]->pixels;
         std::copy(page.begin(), page.end(), mStrip.row(p * PageRows));
     }
     stripIs(state.strip);

@@ -9,6 +9,7 @@
 #include "engine/Image.h"
 #include "engine/Layout.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <deque>
@@ -146,7 +147,12 @@ private:
     // strip it stands for.
     static constexpr int PageCount = StripHeight / PageRows;
     static constexpr std::size_t PagePixels = std::size_t(StripWidth) * PageRows;
-    using Page = std::array<Rgb, PagePixels>;
+    struct Page
+    {
+        // The page's rows copied from `rows`, each pixel written once.
+        explicit Page(const Rgb *rows) { std::copy_n(rows, PagePixels, pixels.begin()); }
+        std::array<Rgb, PagePixels> pixels;
+    };
     struct StripShot
     {
         std::array<std::shared_ptr<const Page>, PageCount> pages;
@@ -154,7 +160,7 @@ private:
 
         Rgb pixel(std::size_t index) const noexcept
         {
-            return (*pages[index / PagePixels])[index % PagePixels];
+            return pages[index / PagePixels]->pixels[index % PagePixels];
         }
         bool operator==(const Image &strip) const;
         bool operator==(const StripShot &other) const;
