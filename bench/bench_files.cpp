@@ -16,6 +16,7 @@
 #include "io/Firmware.h"
 #include "support/Fixtures.h"
 #include "support/Glyphs.h"
+#include "support/PlainIo.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -191,17 +192,17 @@ void registerSize(const bench::Folder &folder, qint64 size, bool memory)
         bench::writeFirmware(path, size);
         const QByteArray local = QFile::encodeName(path);
         const QByteArray folderName = QFile::encodeName(folder.path);
-        mirolan::engine::Image strip = io::readFirmwareStrip(path);
+        mirolan::engine::Image strip = io::readFirmwareStrip(fixtures::local(path));
         mirolan::engine::Image floorStrip = mirolan::engine::newStrip();
         const mirolan::engine::Block encoded = mirolan::engine::encodeBlock(strip);
         const QByteArray block(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
 
         const auto open = [&] {
-            const QByteArray read = io::readFontBlock(path);
+            const mirolan::engine::Block read = io::readFontBlock(fixtures::local(path));
             mirolan::engine::blankStrip(strip);
-            mirolan::engine::decodeBlock(engineBytes(read), strip);
+            mirolan::engine::decodeBlock(read, strip);
         };
-        const auto save = [&] { io::saveFirmware(path, strip, path); };
+        const auto save = [&] { io::saveFirmware(fixtures::local(path), strip, fixtures::local(path)); };
         // A gigabyte copied on a disk without clones takes most of a second.
         const bool slowSave = size >= 1'000'000'000 && folder.fileSystem != u"xfs";
         const auto openTimes =

@@ -11,7 +11,6 @@
 #include "cli/SampleFirmware.h"
 #include "core/GlyphStrip.h"
 #include "gui/Unit1.h"
-#include "io/Error.h"
 #include "support/Glyphs.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 // before the rename, the suffix rule, and every failure leaving the files on
 // disk as they were.
 
-#include "io/Error.h"
 #include "io/FileIo.h"
 #include "support/AsUser.h"
 #include "support/Fixtures.h"
 #include "support/Glyphs.h"
 #include "support/IoFaults.h"
+#include "support/PlainIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,8 +60,8 @@ void checkFailedWrite(const QString &root, const QString &target, const QString 
     try {
         write();
         QFAIL("a write that cannot succeed reported success");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(), writeMessage(target, reason));
+    } catch (const engine::Error &e) {
+        QCOMPARE(messageOf(e), writeMessage(target, reason));
     }
     const auto after = snapshot(root);
     QCOMPARE(after.keys(), before.keys());
@@ -257,12 +257,12 @@ void TestFileIo::roundTrip()
     if (!before.isNull())
         QVERIFY(writeFile(path, before));
 
-    io::writeWholeFile(path, data);
+    io::writeWholeFile(fixtures::local(path), fixtures::bytesOf(data));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), data);
-    QCOMPARE(io::readWholeFile(path), data);
+    QCOMPARE(fixtures::qBytes(io::readWholeFile(fixtures::local(path))), data);
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
 }
 
@@ -286,7 +286,7 @@ void TestFileIo::withSuffix()
 {
     QFETCH(QString, name);
     QFETCH(QString, expected);
-    QCOMPARE(io::withSuffix(name, u"bin"), expected);
+    QCOMPARE(QString::fromStdString(io::withSuffix(fixtures::local(name), "bin")), expected);
 }
 
 void TestFileIo::openRegularFile_data()
@@ -355,13 +355,13 @@ void TestFileIo::openRegularFile()
     }
 
     try {
-        const std::unique_ptr<QFile> file = io::openRegularFile(path);
+        const std::unique_ptr<io::InputFile> file = io::openRegularFile(fixtures::local(path));
         QVERIFY2(reason.isEmpty(), "a file that is not regular was opened");
         QCOMPARE(file->size(), 5);
-        QCOMPARE(file->readAll(), QByteArray("12345"));
-    } catch (const Error &e) {
+        QCOMPARE(fixtures::qBytes(io::readAt(*file, 0, 100)), QByteArray("12345"));
+    } catch (const engine::Error &e) {
         QCOMPARE(
-            e.message(),
+            messageOf(e),
             QStringLiteral("Не удалось открыть файл %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
 }
@@ -426,7 +426,8 @@ void TestFileIo::writeFailure()
     }
     choose(copy);
 
-    checkFailedWrite(root, target, reason, [&] { io::writeWholeFile(target, edited); });
+    checkFailedWrite(root, target, reason,
+                     [&] { io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(edited)); });
 }
 
 void TestFileIo::patchedCopy_data()
@@ -466,15 +467,15 @@ void TestFileIo::patchedCopy()
         patch[i] = char(offset + i < length ? before[offset + i] ^ 0x5a : 0x5a);
     choose(copy);
 
-    const std::unique_ptr<QFile> input = io::openRegularFile(source);
-    io::writePatchedCopy(*input, length, target, offset, patch);
+    const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+    io::writePatchedCopy(*input, length, fixtures::local(target), offset, fixtures::bytesOf(patch));
 
     QByteArray expected = before;
     expected.resize(std::max(length, offset + patch.size()));
     std::copy(patch.begin(), patch.end(), expected.begin() + offset);
     QVERIFY2(readFile(target) == expected, "the copy is not the input with the patch");
     // The input is still the old file, readable after the new one replaced it.
-    QVERIFY(io::readAt(*input, 0, length) == before);
+    QVERIFY(fixtures::qBytes(io::readAt(*input, 0, length)) == before);
     QStringList files{QStringLiteral("fw.bin")};
     if (!inPlace) {
         files.prepend(QStringLiteral("copy.bin"));
@@ -523,9 +524,9 @@ void TestFileIo::patchedCopyFailure()
     choose(copy);
 
     checkFailedWrite(root, target, reason, [&] {
-        const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
-                             QByteArray(mirolan::BlockLength, 'x'));
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+        io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
     });
 }
 
@@ -549,11 +550,11 @@ void TestFileIo::inputShorterThanItsLength()
 
     const auto before = snapshot(dir.path());
     try {
-        const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, input->size() + 1, target, 0, "x");
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+        io::writePatchedCopy(*input, input->size() + 1, fixtures::local(target), 0, fixtures::bytesOf("x"));
         QFAIL("a copy shorter than its input reported success");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(),
+    } catch (const engine::Error &e) {
+        QCOMPARE(messageOf(e),
                  QStringLiteral("Не удалось прочитать файл %1: файл стал короче, пока его читали")
                      .arg(QDir::toNativeSeparators(source)));
     }
@@ -569,11 +570,15 @@ void TestFileIo::patchPastTheEnd()
     const QString source = dir.filePath(QStringLiteral("fw.bin"));
     QVERIFY(writeFile(source, "0123456789"));
     const auto before = snapshot(dir.path());
-    const std::unique_ptr<QFile> input = io::openRegularFile(source);
-    QVERIFY_THROWS_EXCEPTION(
-        Error, io::writePatchedCopy(*input, 10, dir.filePath(QStringLiteral("copy.bin")), 11, "x"));
-    QVERIFY_THROWS_EXCEPTION(
-        Error, io::writePatchedCopy(*input, 10, dir.filePath(QStringLiteral("copy.bin")), -1, "x"));
+    const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+    QVERIFY_THROWS_EXCEPTION(engine::Error,
+                             io::writePatchedCopy(*input, 10,
+                                                  fixtures::local(dir.filePath(QStringLiteral("copy.bin"))),
+                                                  11, fixtures::bytesOf("x")));
+    QVERIFY_THROWS_EXCEPTION(engine::Error,
+                             io::writePatchedCopy(*input, 10,
+                                                  fixtures::local(dir.filePath(QStringLiteral("copy.bin"))),
+                                                  -1, fixtures::bytesOf("x")));
     QVERIFY(snapshot(dir.path()) == before);
 }
 
@@ -631,9 +636,9 @@ void TestFileIo::identityKept()
         ::setxattr(local.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
     choose(copy);
 
-    const std::unique_ptr<QFile> input = io::openRegularFile(source);
-    io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
-                         QByteArray(mirolan::BlockLength, 'x'));
+    const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+    io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                         fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
 
     struct stat status{};
     QCOMPARE(::stat(local.constData(), &status), 0);
@@ -688,9 +693,9 @@ void TestFileIo::checkedBeforeRename()
         dir.path(), target,
         QStringLiteral("копия не прошла проверку (записанные байты читаются не такими), файл не заменён"),
         [&] {
-        const std::unique_ptr<QFile> input = io::openRegularFile(target);
-        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
-                             QByteArray(mirolan::BlockLength, 'x'));
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(target));
+        io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
     });
 }
 
@@ -798,12 +803,12 @@ void TestFileIo::refusedBeforeRename()
     const QStringList names = entries(dir.path());
 
     try {
-        const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset,
-                             QByteArray(mirolan::BlockLength, 'x'));
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+        io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
         QFAIL("a save that had to be refused replaced the file");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(), message);
+    } catch (const engine::Error &e) {
+        QCOMPARE(messageOf(e), message);
     }
     user.reset();
     if (locked >= 0)
@@ -833,10 +838,10 @@ void TestFileIo::unconfirmedAfterRename()
     io::testing::failFolderSync(EIO);
 
     try {
-        io::writeWholeFile(target, editedFixture());
+        io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(editedFixture()));
         QFAIL("a folder that was not synced reported as a full success");
     } catch (const io::WrittenUnconfirmed &e) {
-        QCOMPARE(e.message(),
+        QCOMPARE(messageOf(e),
                  QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась "
                                 "(ошибка ввода-вывода): после сбоя питания может остаться старый файл")
                      .arg(QDir::toNativeSeparators(target)));
@@ -866,7 +871,7 @@ void TestFileIo::lockTakesTurns()
         ::close(held);
     });
 
-    io::writeWholeFile(target, editedFixture());
+    io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(editedFixture()));
     const bool waited = released.load();
     holder.join();
     QVERIFY2(waited, "the save went on while another held the lock");
@@ -919,7 +924,7 @@ void TestFileIo::noAclGained()
     choose(copy);
     io::testing::refuseUnnamedCopy(named);
 
-    io::writeWholeFile(target, editedFixture());
+    io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(editedFixture()));
 
     const QByteArray local = QFile::encodeName(target);
     char value[256];
@@ -955,7 +960,7 @@ void TestFileIo::longName()
     QVERIFY(writeFile(target, firmwareFixture()));
     choose(copy);
 
-    io::writeWholeFile(target, "saved");
+    io::writeWholeFile(fixtures::local(target), fixtures::bytesOf("saved"));
     QCOMPARE(readFile(target), QByteArray("saved"));
     QCOMPARE(entries(dir.path()), QStringList{name});
 }
@@ -980,9 +985,9 @@ void TestFileIo::holesKept()
     }
     for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
         choose(copy);
-        const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, Size, target, mirolan::FontBlockOffset,
-                             QByteArray(mirolan::BlockLength, 'x'));
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+        io::writePatchedCopy(*input, Size, fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
         struct stat status{};
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &status), 0);
         QCOMPARE(qint64(status.st_size), Size);
@@ -990,10 +995,10 @@ void TestFileIo::holesKept()
                  qPrintable(QStringLiteral("%1 bytes on disk%2")
                                 .arg(status.st_blocks * 512)
                                 .arg(QLatin1StringView(copyName(copy)))));
-        QFile copied(target);
-        QVERIFY(copied.open(QIODevice::ReadOnly));
-        QVERIFY(io::readAt(copied, mirolan::FontBlockOffset - 1, 2) == QByteArray("\0x", 2));
-        QVERIFY(io::readAt(copied, Size - 1, 5) == QByteArray(1, '\0'));
+        const std::unique_ptr<io::InputFile> copied = io::openRegularFile(fixtures::local(target));
+        QVERIFY(fixtures::qBytes(io::readAt(*copied, mirolan::FontBlockOffset - 1, 2))
+                == QByteArray("\0x", 2));
+        QVERIFY(fixtures::qBytes(io::readAt(*copied, Size - 1, 5)) == QByteArray(1, '\0'));
     }
 }
 
@@ -1117,8 +1122,9 @@ void TestFileIo::clonedOnReflinks()
 
     const QByteArray patch(mirolan::BlockLength, 'x');
     {
-        const std::unique_ptr<QFile> input = io::openRegularFile(source);
-        io::writePatchedCopy(*input, input->size(), target, mirolan::FontBlockOffset, patch);
+        const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
+        io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(patch));
     }
 
     QByteArray expected = before;
@@ -1175,7 +1181,7 @@ void TestFileIo::links()
     QVERIFY(QFile::link(file, link));
     choose(copy);
 
-    io::writeWholeFile(link, "new");
+    io::writeWholeFile(fixtures::local(link), fixtures::bytesOf("new"));
 
     QCOMPARE(readFile(link), QByteArray("new"));
     if (dangling) {
@@ -1194,13 +1200,14 @@ void TestFileIo::readAt()
     const QString path = dir.filePath(QStringLiteral("fw.bin"));
     const QByteArray &image = firmwareFixture();
     QVERIFY(writeFile(path, image));
-    const std::unique_ptr<QFile> file = io::openRegularFile(path);
+    const std::unique_ptr<io::InputFile> file = io::openRegularFile(fixtures::local(path));
 
-    QVERIFY(io::readAt(*file, mirolan::FontBlockOffset, mirolan::BlockLength)
+    QVERIFY(fixtures::qBytes(io::readAt(*file, mirolan::FontBlockOffset, mirolan::BlockLength))
             == image.sliced(mirolan::FontBlockOffset, mirolan::BlockLength));
-    QVERIFY(io::readAt(*file, 0, 10) == image.first(10));
-    QVERIFY(io::readAt(*file, image.size() - 3, 10) == image.last(3)); // the file ends first
-    QVERIFY(io::readAt(*file, image.size() + 5, 10).isEmpty());
+    QVERIFY(fixtures::qBytes(io::readAt(*file, 0, 10)) == image.first(10));
+    QVERIFY(fixtures::qBytes(io::readAt(*file, image.size() - 3, 10))
+            == image.last(3)); // the file ends first
+    QVERIFY(io::readAt(*file, image.size() + 5, 10).empty());
 }
 
 void TestFileIo::createNewFile_data()
@@ -1234,13 +1241,13 @@ void TestFileIo::createNewFile()
 
     const auto before = snapshot(dir.path());
     try {
-        io::createNewFile(path, data, QStringLiteral("уже есть"));
+        io::createNewFile(fixtures::local(path), fixtures::bytesOf(data), "уже есть");
         QVERIFY2(existing.isEmpty() && failAfter < 0, "a file was written where it may not be");
         QCOMPARE(readFile(path), data);
-    } catch (const Error &e) {
+    } catch (const engine::Error &e) {
         const QString reason = failAfter < 0 ? QStringLiteral("уже есть")
                                              : QStringLiteral("ошибка ввода-вывода");
-        QCOMPARE(e.message(), writeMessage(path, reason));
+        QCOMPARE(messageOf(e), writeMessage(path, reason));
         QVERIFY(snapshot(dir.path()) == before);
         QVERIFY(!QFileInfo::exists(leadsTo));
     }

@@ -2,12 +2,12 @@
 // block changes, and files too short for it are refused.
 
 #include "core/GlyphStrip.h"
-#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "support/Fixtures.h"
 #include "support/Glyphs.h"
 #include "support/IoFaults.h"
+#include "support/PlainIo.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -89,13 +89,13 @@ void TestFirmware::readFirmware()
                                 .arg(size);
 
     try {
-        const QByteArray block = io::readFontBlock(path);
+        const QByteArray block = fixtures::qBytes(io::readFontBlock(fixtures::local(path)));
         QVERIFY2(accepted, "a file too short for the glyph block was opened");
         QCOMPARE(block, image.sliced(FontBlockOffset, BlockLength));
-        QCOMPARE(toQImage(io::readFirmwareStrip(path)), decoded(image));
-    } catch (const Error &e) {
-        QVERIFY2(!accepted, qPrintable(e.message()));
-        QCOMPARE(e.message(), refusal);
+        QCOMPARE(toQImage(io::readFirmwareStrip(fixtures::local(path))), decoded(image));
+    } catch (const engine::Error &e) {
+        QVERIFY2(!accepted, qPrintable(messageOf(e)));
+        QCOMPARE(messageOf(e), refusal);
     }
 }
 
@@ -105,7 +105,8 @@ void TestFirmware::saveWithoutEdit()
     const QByteArray before = fixtures::glyphFirmware(Seed);
     QVERIFY(writeFile(path, before));
 
-    io::saveFirmware(path, io::readFirmwareStrip(path), path);
+    io::saveFirmware(fixtures::local(path), io::readFirmwareStrip(fixtures::local(path)),
+                     fixtures::local(path));
 
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size());
@@ -148,7 +149,7 @@ void TestFirmware::saveEditedGlyph()
     QImage strip = decoded(before);
     const bool wasInk = isInk(strip.pixel(pixel));
     strip.setPixel(pixel, wasInk ? Background : Ink);
-    io::saveFirmware(path, engineImage(strip), path);
+    io::saveFirmware(fixtures::local(path), engineImage(strip), fixtures::local(path));
 
     QByteArray expected = before;
     expected[fixtures::recordByte(glyph, byte)] =
@@ -166,7 +167,7 @@ void TestFirmware::saveToNewFile()
     QVERIFY(writeFile(source, image));
     QImage strip = newStrip();  // every glyph blank
 
-    io::saveFirmware(target, engineImage(strip), source);
+    io::saveFirmware(fixtures::local(target), engineImage(strip), fixtures::local(source));
 
     QByteArray expected = image;
     PatchFontBlock(expected, EncodeFontBlock(strip));
@@ -194,7 +195,7 @@ void TestFirmware::saveToShortTarget()
     QVERIFY(writeFile(target, fixtures::firmwareImage(size)));
     const QImage strip = decoded(image);
 
-    io::saveFirmware(target, engineImage(strip), source);
+    io::saveFirmware(fixtures::local(target), engineImage(strip), fixtures::local(source));
 
     const QByteArray after = readFile(target);
     QCOMPARE(after.size(), FontBlockEnd);
@@ -244,12 +245,13 @@ void TestFirmware::saveRefused()
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     try {
-        io::saveFirmware(target, engineImage(decoded(fixtures::glyphFirmware(Seed))), source);
+        io::saveFirmware(fixtures::local(target), engineImage(decoded(fixtures::glyphFirmware(Seed))),
+                         fixtures::local(source));
         QFAIL("the save was not refused");
-    } catch (const Error &e) {
+    } catch (const engine::Error &e) {
         const QString action = namesTarget ? QStringLiteral("Не удалось записать файл")
                                            : QStringLiteral("Не удалось открыть файл");
-        QCOMPARE(e.message(),
+        QCOMPARE(messageOf(e),
                  QStringLiteral("%1 %2: %3")
                      .arg(action, QDir::toNativeSeparators(namesTarget ? target : source), reason));
     }
@@ -288,10 +290,11 @@ void TestFirmware::patchInput()
             writeFile(targetPath, fixtures::unlikeFirmwareImage(target))); // unlike the source in every byte
     const QImage strip = newStrip();
 
-    const io::SavedBlock saved = io::writeFontBlock(sourcePath, targetPath, engineImage(strip));
+    const io::SavedBlock saved =
+        io::writeFontBlock(fixtures::local(sourcePath), fixtures::local(targetPath), engineImage(strip));
 
-    QVERIFY(saved.before == source.sliced(FontBlockOffset, BlockLength));
-    QVERIFY(saved.after == EncodeFontBlock(strip));
+    QVERIFY(fixtures::qBytes(saved.before) == source.sliced(FontBlockOffset, BlockLength));
+    QVERIFY(fixtures::qBytes(saved.after) == EncodeFontBlock(strip));
     QByteArray expected = source;
     PatchFontBlock(expected, saved.after);
     QVERIFY(readFile(targetPath) == expected);
@@ -303,9 +306,10 @@ void TestFirmware::grownBlockReported()
     const QByteArray image = fixtures::firmwareImage(FontBlockOffset + 7);
     QVERIFY(writeFile(path, image));
 
-    const io::SavedBlock saved = io::writeFontBlock(path, path, engine::newStrip());
+    const io::SavedBlock saved =
+        io::writeFontBlock(fixtures::local(path), fixtures::local(path), engine::newStrip());
 
-    QVERIFY(saved.before == image.sliced(FontBlockOffset));
+    QVERIFY(fixtures::qBytes(saved.before) == image.sliced(FontBlockOffset));
     QCOMPARE(readFile(path).size(), FontBlockEnd);
 }
 
@@ -335,10 +339,11 @@ void TestFirmware::checkedBeforeRename()
     io::testing::corruptCopyAt(corruptAt);
 
     try {
-        io::saveFirmware(path, engineImage(decoded(fixtures::glyphFirmware(Seed + 1))), path);
+        io::saveFirmware(fixtures::local(path), engineImage(decoded(fixtures::glyphFirmware(Seed + 1))),
+                         fixtures::local(path));
         QFAIL("a corrupted copy replaced the firmware");
-    } catch (const Error &e) {
-        QCOMPARE(e.message(),
+    } catch (const engine::Error &e) {
+        QCOMPARE(messageOf(e),
                  QStringLiteral("Не удалось записать файл %1: копия не прошла проверку (%2), файл не заменён")
                      .arg(QDir::toNativeSeparators(path), detail));
     }

@@ -1,11 +1,11 @@
 #include "core/GlyphStrip.h"
-#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 #include "support/BadPictures.h"
 #include "support/BmpFiles.h"
 #include "support/Fixtures.h"
 #include "support/IoFaults.h"
+#include "support/PlainIo.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -113,12 +113,12 @@ void TestPicture::exportThenImport()
 {
     const QString path = mDir->filePath(QStringLiteral("glyphs.bmp"));
     const QImage strip = editedStrip();
-    io::saveStripBmp(path, engineImage(strip));
+    io::saveStripBmp(fixtures::local(path), engineImage(strip));
 
     const QByteArray bytes = readFile(path);
     QCOMPARE(bytes.left(2), QByteArray("BM"));
     QCOMPARE(bmpBitCount(bytes), 24);
-    const QImage back = toQImage(io::loadPicture(path));
+    const QImage back = toQImage(io::loadPicture(fixtures::local(path)));
     QCOMPARE(back.format(), PixelFormat);
     QCOMPARE(back, strip);
 }
@@ -127,8 +127,8 @@ void TestPicture::exportReplacesFile()
 {
     const QString path = mDir->filePath(QStringLiteral("old.bmp"));
     QVERIFY(writeFile(path, QByteArray(100000, 'x')));
-    io::saveStripBmp(path, engineImage(editedStrip()));
-    QCOMPARE(toQImage(io::loadPicture(path)), editedStrip());
+    io::saveStripBmp(fixtures::local(path), engineImage(editedStrip()));
+    QCOMPARE(toQImage(io::loadPicture(fixtures::local(path))), editedStrip());
     QCOMPARE(QFileInfo(path).size(), 54 + 180 * 3 * 32);
 }
 
@@ -154,10 +154,10 @@ void TestPicture::failedExportKeepsOldFile()
     }
 
     try {
-        io::saveStripBmp(path, engineImage(editedStrip()));
+        io::saveStripBmp(fixtures::local(path), engineImage(editedStrip()));
         QFAIL("the export did not fail");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    } catch (const engine::Error &error) {
+        QVERIFY2(messageOf(error).contains(QDir::toNativeSeparators(path)), qPrintable(messageOf(error)));
     }
     if (diskFull)
         QCOMPARE(readFile(path), old);
@@ -206,9 +206,9 @@ void TestPicture::kinds()
 
     QImage loaded;
     try {
-        loaded = toQImage(io::loadPicture(path));
-    } catch (const Error &error) {
-        QFAIL(qPrintable(error.message()));
+        loaded = toQImage(io::loadPicture(fixtures::local(path)));
+    } catch (const engine::Error &error) {
+        QFAIL(qPrintable(messageOf(error)));
     }
     QCOMPARE(loaded.format(), PixelFormat);
     const QImage expected = patternPicture(181, 33);
@@ -260,11 +260,11 @@ void TestPicture::otherFormats()
     const QString path = mDir->filePath(QStringLiteral("picture.bmp"));
     QVERIFY(writeFile(path, bytes));
     try {
-        const QImage loaded = toQImage(io::loadPicture(path));
+        const QImage loaded = toQImage(io::loadPicture(fixtures::local(path)));
         QCOMPARE(loaded.format(), PixelFormat);
         QCOMPARE(loaded, expected);
-    } catch (const Error &error) {
-        QFAIL(qPrintable(error.message()));
+    } catch (const engine::Error &error) {
+        QFAIL(qPrintable(messageOf(error)));
     }
 }
 
@@ -307,9 +307,9 @@ void TestPicture::rleGapsAreBackground()
     QFETCH(QByteArray, bmp);
     QFETCH(QImage, expected);
     try {
-        QCOMPARE(toQImage(io::decodePicture(bmp, QStringLiteral("gaps.bmp"))), expected);
-    } catch (const Error &error) {
-        QFAIL(qPrintable(error.message()));
+        QCOMPARE(toQImage(io::decodePicture(fixtures::bytesOf(bmp), "gaps.bmp")), expected);
+    } catch (const engine::Error &error) {
+        QFAIL(qPrintable(messageOf(error)));
     }
 }
 
@@ -343,12 +343,12 @@ void TestPicture::refused()
     const QString path = mDir->filePath(QStringLiteral("bad.bmp"));
     QVERIFY(fixtures::writeBadPicture(path, bad));
     try {
-        const QImage accepted = toQImage(io::loadPicture(path));
+        const QImage accepted = toQImage(io::loadPicture(fixtures::local(path)));
         QFAIL(qPrintable(QStringLiteral("the picture was accepted: %1 x %2")
                              .arg(accepted.width())
                              .arg(accepted.height())));
-    } catch (const Error &error) {
-        const QString &message = error.message();
+    } catch (const engine::Error &error) {
+        const QString message = messageOf(error);
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось загрузить рисунок ")
                                     + QDir::toNativeSeparators(path) + u": "_s),
                  qPrintable(message));
@@ -376,13 +376,13 @@ void TestPicture::everyCutRefused_data()
 void TestPicture::everyCutRefused()
 {
     QFETCH(QByteArray, whole);
-    QVERIFY(!io::decodePicture(whole, QStringLiteral("whole")).isEmpty());
+    QVERIFY(!io::decodePicture(fixtures::bytesOf(whole), "whole").isEmpty());
     for (qsizetype length = 0; length < whole.size(); ++length) {
         try {
-            io::decodePicture(whole.first(length), QStringLiteral("cut"));
+            io::decodePicture(fixtures::bytesOf(whole.first(length)), "cut");
             QFAIL(qPrintable(
                 QStringLiteral("cut at %1 of %2 bytes was accepted").arg(length).arg(whole.size())));
-        } catch (const Error &) {
+        } catch (const engine::Error &) {
         }
     }
 }
@@ -391,10 +391,10 @@ void TestPicture::missingFile()
 {
     const QString path = mDir->filePath(QStringLiteral("nowhere.bmp"));
     try {
-        io::loadPicture(path);
+        io::loadPicture(fixtures::local(path));
         QFAIL("a missing picture was loaded");
-    } catch (const Error &error) {
-        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    } catch (const engine::Error &error) {
+        QVERIFY2(messageOf(error).contains(QDir::toNativeSeparators(path)), qPrintable(messageOf(error)));
     }
 }
 

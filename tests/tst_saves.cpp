@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/Glyphs.h"
 #include "support/IoFaults.h"
+#include "support/PlainIo.h"
 
 #include <QDir>
 #include <QProcess>
@@ -484,9 +485,9 @@ void TestSaves::namedCopyRemovedOnSignal()
             ::raise(signal);
         });
         try {
-            const std::unique_ptr<QFile> input = io::openRegularFile(firmware);
-            io::writePatchedCopy(*input, input->size(), firmware, FontBlockOffset,
-                                 QByteArray(BlockLength, 'x'));
+            const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(firmware));
+            io::writePatchedCopy(*input, input->size(), fixtures::local(firmware), FontBlockOffset,
+                                 fixtures::bytesOf(QByteArray(BlockLength, 'x')));
         } catch (...) {
         }
         ::_exit(2);

@@ -7,14 +7,13 @@
 #include "engine/Image.h"
 #include "engine/Messages.h"
 #include "engine/ShowText.h"
-#include "io/Error.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "io/Identity.h"
 #include "io/Picture.h"
 #include "io/Platform.h"
 
-#include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,13 +30,6 @@ namespace mirolan::cli {
 namespace {
 
 constexpr std::string_view ProgramName = "mirolan-cli";
-
-// The io layer's names and errors are Qt's still: a name goes in as the system
-// gave it.
-QString q(const std::string &name)
-{
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
 
 // Where the tool's own messages go: standard error, or a copy of it kept
 // while the libraries' messages are silenced.
@@ -61,9 +53,7 @@ public:
     ~QuietLibraries()
     {
         qInstallMessageHandler(mPrevious);
-        if (gErrors == stderr)
-            return;
-        io::platform::restoreStandardError(gErrors);
+        io::platform::restoreStandardError(gErrors == stderr ? nullptr : gErrors);
         gErrors = stderr;
     }
     QuietLibraries(const QuietLibraries &) = delete;
@@ -96,7 +86,7 @@ struct Request
 engine::Image pictureStrip(const std::string &picture)
 {
     engine::Image strip = engine::newStrip();
-    engine::copyWindow(io::loadPicture(q(picture)), 0, 0, strip);
+    engine::copyWindow(io::loadPicture(picture), 0, 0, strip);
     return strip;
 }
 
@@ -104,25 +94,25 @@ engine::Image pictureStrip(const std::string &picture)
 // firmware: a command that only reads it goes on all the same.
 void warnIfUnlikeFirmware(const std::string &firmware)
 {
-    const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(q(firmware));
+    const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
     if (identity && !identity->looksLikeFirmware())
         tell(identity->warning(firmware));
 }
 
 void show(std::span<const std::string> files, const Request &)
 {
-    const std::string art = engine::showText(io::readFirmwareStrip(q(files[0])));
+    const std::string art = engine::showText(io::readFirmwareStrip(files[0]));
     warnIfUnlikeFirmware(files[0]);
     print(stdout, art);
 }
 
 void exportStrip(std::span<const std::string> files, const Request &)
 {
-    const engine::Image strip = io::readFirmwareStrip(q(files[0]));
+    const engine::Image strip = io::readFirmwareStrip(files[0]);
     warnIfUnlikeFirmware(files[0]);
-    const QString picture = io::withSuffix(q(files[1]), u"bmp");
+    const std::string picture = io::withSuffix(files[1], "bmp");
     io::saveStripBmp(picture, strip);
-    print(stdout, "Записан файл " + QFile::encodeName(picture).toStdString() + "\n");
+    print(stdout, "Записан файл " + picture + "\n");
 }
 
 std::string digitList(const std::vector<int> &digits)
@@ -137,24 +127,20 @@ void import(std::span<const std::string> files, const Request &request)
 {
     const std::string &firmware = files[0];
     // The firmware is refused before the picture is read.
-    io::readFontBlock(q(firmware));
+    io::readFontBlock(firmware);
     // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const std::string &target = request.output.empty() ? firmware : request.output;
     // Glyphs go only into the firmware they belong to, unless asked.
     if (!request.force) {
-        const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(q(firmware));
+        const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
         if (identity && !identity->looksLikeFirmware())
             throw identity->refusal(target, request.output.empty() ? std::string() : firmware);
     }
     const engine::Image strip = pictureStrip(files[1]);
 
-    const io::SavedBlock saved = io::writeFontBlock(q(firmware), q(target), strip);
+    const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip);
 
-    const auto bytes = [](const QByteArray &block) {
-        return std::span(reinterpret_cast<const engine::Byte *>(block.constData()),
-                         std::size_t(block.size()));
-    };
-    const PatchChanges changes = blockChanges(bytes(saved.before), bytes(saved.after));
+    const PatchChanges changes = blockChanges(saved.before, saved.after);
     const std::string glyphs = changes.digits.empty() ? "глифы не изменились"
                                                       : "изменены глифы цифр " + digitList(changes.digits);
     print(stdout, "Записан и проверен файл " + target + ": " + glyphs
@@ -166,8 +152,7 @@ void sample(std::span<const std::string> files, const Request &)
     const std::string &path = files[0];
     // A sample written over a real firmware would destroy it: only a new file.
     const std::vector<engine::Byte> image = sampleFirmware();
-    io::createNewFile(q(path), QByteArrayView(image.data(), qsizetype(image.size())),
-                      QStringLiteral("файл уже существует, пробная прошивка пишется только в новый файл"));
+    io::createNewFile(path, image, "файл уже существует, пробная прошивка пишется только в новый файл");
     print(stdout, "Записан файл " + path + "\n");
 }
 
@@ -315,13 +300,10 @@ int run(std::span<const std::string> arguments)
         tell(usage.reason + " (справка: " + std::string(ProgramName) + " --help)");
         return ExitUsage;
     } catch (const io::WrittenUnconfirmed &error) {
-        tell(error.message().toStdString());
+        tell(error.message());
         return ExitWrittenUnconfirmed;
-    } catch (const Error &error) {
-        // One line: the names in it have their control characters escaped.
-        tell(error.message().toStdString());
-        return ExitFailure;
     } catch (const engine::Error &error) {
+        // One line: the names in it have their control characters escaped.
         tell(error.message());
         return ExitFailure;
     } catch (const std::exception &error) {

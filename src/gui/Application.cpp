@@ -1,8 +1,8 @@
 #include "gui/Application.h"
 
 #include "gui/Pictures.h"
+#include "gui/Translation.h"
 #include "gui/Unit1.h"
-#include "io/Translation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -34,7 +34,7 @@ void setUpApplication(QApplication &application)
     QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
     useStyleWithoutImageReaders();
     QApplication::setWindowIcon(windowIcon());
-    io::useRussian(application);
+    useRussian(application);
 }
 
 std::unique_ptr<TForm1> makeForms()

@@ -1,6 +1,6 @@
 #include "gui/CommandLine.h"
 
-#include "io/Translation.h"
+#include "gui/Translation.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -137,7 +137,7 @@ std::optional<int> answerWithoutDisplay(int argc, char **argv)
     // A core application, which needs no display, for the program's name in
     // the usage line and Qt's own words in Russian.
     QCoreApplication application(argc, argv);
-    io::useRussian(application);
+    useRussian(application);
     if (!parsed) {
         // Parsed again, for Qt's words of the reason to come in Russian.
         Parser again;

@@ -1,7 +1,7 @@
 #include "gui/FileChooser.h"
 
 #include "core/ImageView.h"
-#include "io/Error.h"
+#include "gui/FileName.h"
 #include "io/Picture.h"
 
 #include <QApplication>
@@ -181,10 +181,10 @@ void addPreview(QFileDialog *dialog)
             return;
         QImage image;
         try {
-            image = imageView(io::loadPicture(path)).copy();
-        } catch (const Error &error) {
+            image = imageView(io::loadPicture(localName(path))).copy();
+        } catch (const engine::Error &error) {
             preview->setText(u"Нет изображения"_s);
-            preview->setToolTip(error.message());
+            preview->setToolTip(messageOf(error));
             return;
         }
         const QSize size = image.size();

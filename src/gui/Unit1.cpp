@@ -4,6 +4,7 @@
 #include "core/ImageView.h"
 #include "engine/Error.h"
 #include "engine/Zoom.h"
+#include "gui/Error.h"
 #include "gui/FileChooser.h"
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
@@ -12,7 +13,6 @@
 #include "gui/Pictures.h"
 #include "gui/Placement.h"
 #include "gui/Unit3.h"
-#include "io/Error.h"
 
 #include <QAction>
 #include <QApplication>

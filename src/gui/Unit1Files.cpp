@@ -6,6 +6,7 @@
 
 #include "engine/Codec.h"
 #include "engine/Layout.h"
+#include "gui/FileName.h"
 #include "gui/Placement.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
@@ -48,9 +49,8 @@ void TForm1::FindTextBMP(const QString &name)
     // the strip, the view and the enabling state stay as they were. Only a
     // file that opened becomes the one Save writes; a failed Open must not
     // send the old strip into the file that could not be read.
-    const QByteArray block = io::readFontBlock(name);
-    mDocument.open(name.toStdString(),
-                   {reinterpret_cast<const engine::Byte *>(block.constData()), std::size_t(block.size())});
+    const engine::Block block = io::readFontBlock(localName(name));
+    mDocument.open(name.toStdString(), block);
     Enable();
     const engine::FirmwareIdentity identity = io::blockIdentity(block);
     showIdentity(identity.looksLikeFirmware(), QString::fromStdString(identity.statusText()));
@@ -156,7 +156,7 @@ void TForm1::N6Click()
     if (chosen.isEmpty())
         return;
     // The current file stays what it was: a later Save writes the file opened.
-    SaveFile(io::withSuffix(chosen, u"bin"));
+    SaveFile(fromLocalName(io::withSuffix(localName(chosen), "bin")));
 }
 
 namespace {
@@ -184,7 +184,7 @@ void TForm1::SaveFile(const QString &name)
     // Into an existing file, only where it looks like the firmware, or the
     // user says so; a new file is a copy of the one opened, and one that ends
     // before the block is refused by the save itself.
-    if (const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(name);
+    if (const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(localName(name));
         identity && !identity->looksLikeFirmware() && identity->fileSize >= engine::FontBlockOffset
         && !writeIntoUnlikeFirmware(this, name, *identity))
         return;
@@ -192,9 +192,9 @@ void TForm1::SaveFile(const QString &name)
     // holds the glyphs all the same: the window says so, then warns.
     std::optional<QString> warning;
     try {
-        io::saveFirmware(name, mDocument.strip(), currentFile());
+        io::saveFirmware(localName(name), mDocument.strip(), localName(currentFile()));
     } catch (const io::WrittenUnconfirmed &unconfirmed) {
-        warning = unconfirmed.message();
+        warning = QString::fromStdString(unconfirmed.message());
     }
     // The caption names the file only once it really holds the glyphs.
     setWindowTitle(QDir::toNativeSeparators(name));

@@ -3,6 +3,7 @@
 
 #include "gui/Unit1.h"
 
+#include "gui/FileName.h"
 #include "gui/Unit3.h"
 #include "io/FileIo.h"
 
@@ -54,7 +55,9 @@ void TForm1::N9Click()
 
 void TForm1::showHelpText(const QString &path)
 {
-    const QString text = QString::fromUtf8(io::readWholeFile(path));
+    const io::Bytes bytes = io::readWholeFile(localName(path));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
     if (!mHelpText) {
         // A window of its own, not a modal dialog: the help can stay open
         // beside the editor. A child of the main window, closed with it.

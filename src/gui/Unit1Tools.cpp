@@ -9,6 +9,7 @@
 #include "core/GlyphStrip.h"
 #include "core/ImageView.h"
 #include "engine/Zoom.h"
+#include "gui/FileName.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
 #include "io/FileIo.h"
@@ -129,7 +130,7 @@ void TForm1::importPicture(const QString &name)
     // A picture that cannot be loaded throws before the strip changes. The
     // nudge offsets are kept for a later font but not used here: the
     // picture's top-left corner goes to the strip's.
-    mDocument.importPicture([&] { return io::loadPicture(name); });
+    mDocument.importPicture([&] { return io::loadPicture(localName(name)); });
 }
 
 void TForm1::exp2Click()
@@ -137,7 +138,7 @@ void TForm1::exp2Click()
     const QString name = SDBMP.choose();
     if (name.isEmpty())
         return;
-    io::saveStripBmp(io::withSuffix(name, u"bmp"), mDocument.strip());
+    io::saveStripBmp(io::withSuffix(localName(name), "bmp"), mDocument.strip());
 }
 
 } // namespace mirolan::gui

@@ -6,15 +6,11 @@
 // any system allows (CopyPortable.cpp). Both keep what they can of the
 // replaced file's identity and remove the copy on any failure.
 
-#include "io/Error.h"
-
-#include <QByteArrayView>
-#include <QFile>
-#include <QString>
+#include "io/FileIo.h"
 
 #include <algorithm>
-#include <functional>
-#include <optional>
+#include <cstdint>
+#include <string>
 
 namespace mirolan::io::detail {
 
@@ -22,28 +18,28 @@ namespace mirolan::io::detail {
 // its size and its times of change, to the nanosecond where there are any.
 struct FileStamp
 {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modified = 0;
-    qint64 changed = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
     bool operator==(const FileStamp &) const = default;
 };
 
 struct PatchedCopy
 {
-    QFile *input = nullptr;  // open for reading; null: the copy starts empty
-    qint64 length = 0;       // the bytes of `input` copied
-    QString target;          // the name replaced, a link to an existing file already followed
-    qint64 offset = 0;       // where `patch` goes; at most `length`
-    QByteArrayView patch;
+    InputFile *input = nullptr;  // open for reading; null: the copy starts empty
+    std::int64_t length = 0;     // the bytes of `input` copied
+    std::string target;          // the name replaced, a link to an existing file already followed
+    std::int64_t offset = 0;     // where `patch` goes; at most `length`
+    ByteView patch;
     // Whether the patch's bytes, read back from the synced copy, are right;
     // empty: they must equal `patch`.
-    std::function<std::optional<Error>(QByteArrayView readBack)> verify;
-    FileStamp inputStamp;    // `input` as it was before the copy
-    bool inPlace = false;    // `input` is the file replaced
+    CopyCheck verify;
+    FileStamp inputStamp;        // `input` as it was before the copy
+    bool inPlace = false;        // `input` is the file replaced
 
-    qint64 size() const { return std::max(length, offset + patch.size()); }
+    std::int64_t size() const { return std::max(length, offset + std::int64_t(patch.size())); }
 };
 
 // Both return once the copy has replaced the target; replaceFast returns

@@ -1,139 +1,190 @@
-// Saving with Qt alone, for any system Qt runs on: a copy through a small
-// buffer, the patch, a sync, the check, and a rename over the target. The
-// replaced file's permissions carry over; owner, group and extended
+// Saving with the standard library alone, for any system: a copy through a
+// small buffer, the patch, a sync, the check, and a rename over the target.
+// The replaced file's permissions carry over; owner, group and extended
 // attributes are the system's business here.
 
 #include "io/Copy.h"
 #include "io/Faults.h"
+#include "io/FileIo.h"
+#include "io/KeptCopies.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
 
-#include <QFileInfo>
-#include <QTemporaryFile>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <limits>
+#include <random>
 #include <system_error>
 
 namespace mirolan::io::detail {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-constexpr qint64 CopyPiece = 1024 * 1024;
+constexpr std::int64_t CopyPiece = 1024 * 1024;
 
-std::filesystem::path fileSystemPath(const QString &name)
-{
-    return std::filesystem::path(name.toStdU16String());
-}
-
-class Writer
+// The temporary copy beside the target, named ".mirolan-XXXXXX" with six
+// letters no other file there has, kept for the signals that end the program
+// while it exists and removed on destruction unless renamed.
+class NamedCopy
 {
 public:
-    Writer(const PatchedCopy &job, QFile &out) : mJob(job), mOut(out) {}
+    explicit NamedCopy(const std::string &target) : mTarget(target)
+    {
+        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device device;
+        std::uniform_int_distribution<int> letter(0, int(sizeof Letters) - 2);
+        const std::string pattern = temporaryPattern(target);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = pattern;
+            for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+                name[i] = Letters[letter(device)];
+            errno = 0;
+            // "x": created here and now, never an existing file.
+            mFile = std::fopen(name.c_str(), "w+bx");
+            if (mFile) {
+                mName = name;
+                mSlot = keepCopy(mName);
+                // Private until it is complete: the owner's bits alone.
+                std::error_code failure;
+                fs::permissions(platform::fileSystemPath(mName),
+                                fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                                failure);
+                if (failure) {
+                    release();
+                    throw writeError(target, systemReason(failure.value()));
+                }
+                return;
+            }
+            const int code = errno;
+            std::error_code failure;
+            // Another file has the name: another try; else the folder refuses.
+            if (!fs::exists(fs::symlink_status(platform::fileSystemPath(name), failure)))
+                throw writeError(target, fileReason(code, "файл не открывается"));
+        }
+        throw writeError(target, systemReason(EEXIST));
+    }
+    ~NamedCopy() { release(); }
+    NamedCopy(const NamedCopy &) = delete;
+    NamedCopy &operator=(const NamedCopy &) = delete;
 
-    void writeAt(QByteArrayView data, qint64 offset)
+    std::FILE *file() const { return mFile; }
+    const std::string &name() const { return mName; }
+
+    void writeAt(ByteView data, std::int64_t offset)
+    {
+        seek(offset, false);
+        for (std::size_t done = 0; done < data.size();) {
+            const std::int64_t allowed = faults::writeAllowance(mWritten);
+            if (allowed <= 0)
+                throw writeError(mTarget, systemReason(EIO));
+            const std::size_t chunk = std::min(data.size() - done, std::size_t(allowed));
+            errno = 0;
+            const std::size_t put = std::fwrite(data.data() + done, 1, chunk, mFile);
+            if (put == 0)
+                throw writeError(mTarget, fileReason(errno, "ошибка записи"));
+            done += put;
+            mWritten += std::int64_t(put);
+        }
+    }
+
+    void seek(std::int64_t offset, bool reading)
     {
         errno = 0;
-        if (!mOut.seek(offset))
-            throw writeError(mJob.target, fileReason(mOut, errno));
-        for (qint64 done = 0; done < data.size();) {
-            const qint64 allowed = faults::writeAllowance(mWritten);
-            if (allowed <= 0)
-                throw writeError(mJob.target, systemReason(EIO));
-            errno = 0;
-            const qint64 put = mOut.write(data.data() + done, std::min(data.size() - done, allowed));
-            if (put <= 0)
-                throw writeError(mJob.target, fileReason(mOut, errno));
-            done += put;
-            mWritten += put;
-        }
-    }
-
-    void copy()
-    {
-        if (!mJob.input || mJob.length == 0)
+        const bool fits = offset >= 0 && offset <= std::int64_t(std::numeric_limits<long>::max());
+        if (fits && std::fseek(mFile, long(offset), SEEK_SET) == 0)
             return;
-        QFile &in = *mJob.input;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
-        for (qint64 done = 0; done < mJob.length;) {
-            errno = 0;
-            if (!in.seek(done))
-                throw readError(in.fileName(), fileReason(in, errno));
-            const qint64 got = in.read(buffer.get(), std::min(mJob.length - done, CopyPiece));
-            if (got < 0)
-                throw readError(in.fileName(), fileReason(in, errno));
-            if (got == 0)
-                throw shrankError(in.fileName());
-            writeAt(QByteArrayView(buffer.get(), got), done);
-            done += got;
-        }
+        const std::string reason = fits ? fileReason(errno, "нельзя перейти к нужному месту файла")
+                                        : systemReason(EOVERFLOW);
+        throw reading ? readError(mTarget, reason) : writeError(mTarget, reason);
+    }
+
+    // Gives up the copy's name: it now is the target's.
+    void renamed()
+    {
+        std::fclose(mFile);
+        mFile = nullptr;
+        mName.clear();
     }
 
 private:
-    const PatchedCopy &mJob;
-    QFile &mOut;
-    qint64 mWritten = 0;
+    // Closes and removes the copy, unless renamed.
+    void release() noexcept
+    {
+        if (mFile)
+            std::fclose(mFile);
+        if (!mName.empty()) {
+            std::error_code ignored;
+            fs::remove(platform::fileSystemPath(mName), ignored);
+        }
+        forgetCopy(mSlot);
+        mFile = nullptr;
+        mName.clear();
+        mSlot = -1;
+    }
+
+    std::string mTarget;
+    std::FILE *mFile = nullptr;
+    std::string mName;
+    int mSlot = -1;
+    std::int64_t mWritten = 0;
 };
 
-// The temporary copy's name, kept for the signals that end the program while
-// it exists.
-class KeptName
+void copyInput(const PatchedCopy &job, NamedCopy &out)
 {
-public:
-    explicit KeptName(const QString &name) : mSlot(platform::keepCopy(name)) {}
-    ~KeptName() { platform::forgetCopy(mSlot); }
-    KeptName(const KeptName &) = delete;
-    KeptName &operator=(const KeptName &) = delete;
-
-private:
-    int mSlot;
-};
+    if (!job.input || job.length == 0)
+        return;
+    for (std::int64_t done = 0; done < job.length;) {
+        const Bytes piece = readAt(*job.input, done, std::min(job.length - done, CopyPiece));
+        if (piece.empty())
+            throw shrankError(job.input->name());
+        out.writeAt(piece, done);
+        done += std::int64_t(piece.size());
+    }
+}
 
 } // namespace
 
 void replacePortable(const PatchedCopy &job)
 {
-    const QFileInfo old(job.target);
-    const bool existed = old.exists();
-    // The owner's, group's and others' bits alone: Qt's "user" bits tell
-    // what this process may do, and would set the owner's.
-    constexpr QFileDevice::Permissions userBits = QFileDevice::ReadUser | QFileDevice::WriteUser
-                                                  | QFileDevice::ExeUser;
-    const QFileDevice::Permissions permissions = existed ? old.permissions() & ~userBits
-                                                         : platform::newFilePermissions();
+    const fs::path target = platform::fileSystemPath(job.target);
+    std::error_code failure;
+    const fs::file_status old = fs::status(target, failure);
+    // The owner's, group's and others' bits alone, as the old file has them.
+    const fs::perms permissions = fs::exists(old) ? old.permissions() & fs::perms::all
+                                                  : platform::newFilePermissions();
 
-    QTemporaryFile out(temporaryPattern(job.target));
-    errno = 0;
-    if (!out.open())
-        throw writeError(job.target, fileReason(out, errno));
-    const KeptName kept(out.fileName());
-    Writer writer(job, out);
-    writer.copy();
-    writer.writeAt(job.patch, job.offset);
-    errno = 0;
-    if (!out.setPermissions(permissions))
-        throw writeError(job.target, fileReason(out, errno));
-    platform::syncToDisk(out, job.target);
+    NamedCopy out(job.target);
+    copyInput(job, out);
+    out.writeAt(job.patch, job.offset);
+    fs::permissions(platform::fileSystemPath(out.name()), permissions, fs::perm_options::replace, failure);
+    if (failure)
+        throw writeError(job.target, systemReason(failure.value()));
+    platform::syncToDisk(out.file(), job.target);
 
-    faults::beforeCheck(out.handle());
+    faults::beforeCheck(platform::descriptorOf(out.file()));
+    out.seek(job.offset, true);
+    Bytes readBack(job.patch.size());
     errno = 0;
-    if (!out.seek(job.offset))
-        throw readError(job.target, fileReason(out, errno));
-    const QByteArray readBack = out.read(job.patch.size());
-    if (std::optional<Error> mismatch = copyMismatch(job, out.size(), readBack))
+    readBack.resize(std::fread(readBack.data(), 1, readBack.size(), out.file()));
+    if (std::ferror(out.file()))
+        throw readError(job.target, fileReason(errno, "ошибка чтения"));
+    const std::uintmax_t size = fs::file_size(platform::fileSystemPath(out.name()), failure);
+    if (failure)
+        throw readError(job.target, systemReason(failure.value()));
+    if (std::optional<engine::Error> mismatch = copyMismatch(job, std::int64_t(size), readBack))
         throw std::move(*mismatch);
     platform::requireUnchanged(job);
 
-    out.close();
-    // std::filesystem's rename replaces an existing file on every system,
-    // where QFile::rename refuses to.
-    std::error_code failure;
-    std::filesystem::rename(fileSystemPath(out.fileName()), fileSystemPath(job.target), failure);
+    // std::filesystem's rename replaces an existing file on every system.
+    std::fflush(out.file());
+    fs::rename(platform::fileSystemPath(out.name()), target, failure);
     if (failure)
         throw writeError(job.target, systemReason(failure.value()));
-    out.setAutoRemove(false);
+    out.renamed();
 }
 
 } // namespace mirolan::io::detail

@@ -5,14 +5,14 @@
 // links definitions of its own in their place, so the switches that inject
 // faults never ship.
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
 namespace mirolan::io::faults {
 
 // How many more bytes a file may take, once `written` are in it, before
 // writes fail as on a disk that filled up.
-qint64 writeAllowance(qint64 written);
+std::int64_t writeAllowance(std::int64_t written);
 
 // Whether cloning and copying inside the kernel answer as on a system that has
 // neither, so that the copy goes through a buffer.
@@ -30,7 +30,7 @@ void beforeCheck(int fd);
 
 // Called once the copy is checked, just before the input is compared with
 // what it was when the copy began.
-void beforeSourceCheck(const QString &input);
+void beforeSourceCheck(const std::string &input);
 
 // The error number the sync of the folder fails with after the rename; 0:
 // it does not fail.

@@ -1,45 +1,52 @@
 #include "io/FileIo.h"
 
+#include "engine/Messages.h"
 #include "io/Copy.h"
 #include "io/Faults.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace mirolan::io {
 
 using namespace detail;
+
+namespace fs = std::filesystem;
 
 namespace {
 
 // The name a save replaces: a link to an existing file leads to that file,
 // which is then what changes, as a user editing through the link expects;
 // any other name, a dangling link too, is replaced itself.
-QString resolvedName(const QString &path)
+std::string resolvedName(const std::string &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    const fs::path name = platform::fileSystemPath(path);
+    std::error_code failure;
+    if (!fs::is_symlink(fs::symlink_status(name, failure)) || !fs::exists(name, failure))
+        return path;
+    const fs::path canonical = fs::canonical(name, failure);
+    return failure ? path : canonical.string();
 }
 
-QString replacedName(const QString &path)
+std::string replacedName(const std::string &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
+    std::error_code failure;
+    const fs::file_status status = fs::status(platform::fileSystemPath(path), failure);
+    if (fs::is_directory(status))
         throw writeError(path, systemReason(EISDIR));
     // A device or a FIFO is never replaced by a file of ours.
-    if (info.exists() && !info.isFile())
+    if (fs::exists(status) && !fs::is_regular_file(status))
         throw writeError(path, notRegularReason());
     return resolvedName(path);
 }
 
 // The files this thread holds a SaveLock on.
-thread_local QStringList tLocked;
+thread_local std::vector<std::string> tLocked;
 
 void replace(PatchedCopy job)
 {
@@ -50,10 +57,8 @@ void replace(PatchedCopy job)
         job.inPlace = platform::isFileAt(*job.input, job.target);
         // Opened by the target's name, but another file is there now: a save
         // in place would undo whatever replaced it.
-        if (!job.inPlace
-            && QFileInfo(resolvedName(job.input->fileName())).absoluteFilePath()
-                   == QFileInfo(job.target).absoluteFilePath())
-            throw changedError(job.input->fileName(), true, job.target);
+        if (!job.inPlace && absoluteName(resolvedName(job.input->name())) == absoluteName(job.target))
+            throw changedError(job.input->name(), true, job.target);
     }
     if (faults::portableCopyChosen() || !replaceFast(job))
         replacePortable(job);
@@ -63,18 +68,18 @@ void replace(PatchedCopy job)
 
 } // namespace
 
-WrittenUnconfirmed::WrittenUnconfirmed(const QString &path, const QString &reason)
-    : Error(QStringLiteral("Файл %1 записан и проверен, но синхронизация папки не удалась (%2): после сбоя "
-                           "питания может остаться старый файл")
-                .arg(Error::shownName(path), reason))
+WrittenUnconfirmed::WrittenUnconfirmed(const std::string &path, const std::string &reason)
+    : engine::Error("Файл " + engine::displayPath(nativeName(path))
+                    + " записан и проверен, но синхронизация папки не удалась (" + reason
+                    + "): после сбоя питания может остаться старый файл")
 {}
 
-SaveLock::SaveLock(const QString &path) : mKey(QFileInfo(resolvedName(path)).absoluteFilePath())
+SaveLock::SaveLock(const std::string &path) : mKey(absoluteName(resolvedName(path)))
 {
-    if (tLocked.contains(mKey))
+    if (std::find(tLocked.begin(), tLocked.end(), mKey) != tLocked.end())
         return;
     mHandle = platform::lock(mKey);
-    tLocked.append(mKey);
+    tLocked.push_back(mKey);
     mHeld = true;
 }
 
@@ -82,67 +87,81 @@ SaveLock::~SaveLock()
 {
     if (!mHeld)
         return;
-    tLocked.removeOne(mKey);
+    tLocked.erase(std::find(tLocked.begin(), tLocked.end(), mKey));
     platform::unlock(mHandle);
 }
 
-QByteArray readWholeFile(const QString &path)
+Bytes readWholeFile(const std::string &path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
+    const std::unique_ptr<InputFile> file = openRegularFile(path);
     return readAt(*file, 0, file->size());
 }
 
-void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
-                      const CopyCheck &check)
+void writePatchedCopy(InputFile &input, std::int64_t length, const std::string &path, std::int64_t offset,
+                      ByteView patch, const CopyCheck &check)
 {
     // A patch that starts past the input's end would leave a gap of bytes nobody wrote.
     if (offset < 0 || offset > length)
-        throw Error(QStringLiteral("Внутренняя ошибка: заплатка с байта %1 в файле длиной %2")
-                        .arg(offset)
-                        .arg(length));
+        throw engine::Error::internal("заплатка с байта " + std::to_string(offset) + " в файле длиной "
+                                      + std::to_string(length));
     replace({&input, length, replacedName(path), offset, patch, check, {}, false});
 }
 
-void writeWholeFile(const QString &path, QByteArrayView data)
+void writeWholeFile(const std::string &path, ByteView data)
 {
     replace({nullptr, 0, replacedName(path), 0, data, {}, {}, false});
 }
 
-void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason)
+void createNewFile(const std::string &path, ByteView data, const std::string &existsReason)
 {
-    QFile file(path);
-    // NewOnly creates with O_EXCL, which follows no link, not even one that
+    // "x" creates with O_EXCL, which follows no link, not even one that
     // leads nowhere.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    std::FILE *file = std::fopen(path.c_str(), "wbx");
+    if (!file) {
         const int code = errno;
-        const QFileInfo info(path);
-        throw writeError(path, info.exists() || info.isSymLink() ? existsReason : fileReason(file, code));
+        std::error_code failure;
+        const bool exists = fs::exists(fs::symlink_status(platform::fileSystemPath(path), failure));
+        throw writeError(path, exists ? existsReason : fileReason(code, "файл не открывается"));
     }
     try {
-        for (qint64 done = 0; done < data.size();) {
-            const qint64 allowed = faults::writeAllowance(done);
+        for (std::size_t done = 0; done < data.size();) {
+            const std::int64_t allowed = faults::writeAllowance(std::int64_t(done));
             if (allowed <= 0)
                 throw writeError(path, systemReason(EIO));
+            const std::size_t chunk = std::min(data.size() - done, std::size_t(allowed));
             errno = 0;
-            const qint64 put = file.write(data.data() + done, std::min(data.size() - done, allowed));
-            if (put <= 0)
-                throw writeError(path, fileReason(file, errno));
+            const std::size_t put = std::fwrite(data.data() + done, 1, chunk, file);
+            if (put < chunk)
+                throw writeError(path, fileReason(errno, "ошибка записи"));
             done += put;
         }
         platform::syncToDisk(file, path);
     } catch (...) {
-        file.remove();
+        std::fclose(file);
+        std::remove(path.c_str());
         throw;
+    }
+    errno = 0;
+    if (std::fclose(file) != 0) {
+        const int code = errno;
+        std::remove(path.c_str());
+        throw writeError(path, fileReason(code, "ошибка записи"));
     }
 }
 
-QString withSuffix(const QString &name, QStringView suffix)
+std::string withSuffix(const std::string &name, std::string_view suffix)
 {
-    // Only the file name: Qt's wildcards do not let "*" match a "/".
-    if (QDir::match(QStringLiteral("*.%1").arg(suffix), QFileInfo(name).fileName()))
+    // Only the file name: the folder's name may end in anything.
+    const std::string::size_type slash =
+        name.find_last_of(std::string_view("/\\", fs::path::preferred_separator == '/' ? 1 : 2));
+    const std::string_view file = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (file.size() > suffix.size() && file[file.size() - suffix.size() - 1] == '.'
+        && std::equal(suffix.begin(), suffix.end(), file.end() - std::ptrdiff_t(suffix.size()),
+                      [&](char a, char b) { return lower(a) == lower(b); }))
         return name;
-    return QStringLiteral("%1.%2").arg(name, suffix);
+    return name + "." + std::string(suffix);
 }
 
 } // namespace mirolan::io

@@ -1,56 +1,84 @@
 #pragma once
 
 // Files opened only when they are regular files, read by position, and
-// written so that they are replaced whole or not at all. Every failure is a
-// mirolan::Error naming the file and the reason.
+// written so that they are replaced whole or not at all. A name is the
+// system's own bytes (UTF-8 on Debian); every failure is an engine::Error
+// naming the file and the reason.
 
-#include "io/Error.h"
+#include "engine/Codec.h"
+#include "engine/Error.h"
 
-#include <QByteArray>
-#include <QByteArrayView>
-#include <QFile>
-#include <QString>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace mirolan::io {
 
-// `path` opened for reading, unbuffered, when it is a regular file; its size()
-// right after the call is the most a reader should take from it. A FIFO, a
+using Bytes = std::vector<engine::Byte>;
+using ByteView = std::span<const engine::Byte>;
+
+// A regular file open for reading, by position. Made by openRegularFile;
+// what the handle is belongs to the platform (a descriptor on Linux).
+class InputFile
+{
+public:
+    InputFile(std::string name, std::int64_t size, std::intptr_t handle)
+        : mName(std::move(name)), mSize(size), mHandle(handle)
+    {}
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // The name it was opened by, for the messages about it.
+    const std::string &name() const noexcept { return mName; }
+    // Its size when it was opened: the most a reader should take from it.
+    std::int64_t size() const noexcept { return mSize; }
+    std::intptr_t handle() const noexcept { return mHandle; }
+
+private:
+    std::string mName;
+    std::int64_t mSize;
+    std::intptr_t mHandle;
+};
+
+// `path` opened for reading, unbuffered, when it is a regular file. A FIFO, a
 // device, a socket or a directory is refused before a byte of it is read, and
 // opening never waits on it: «Не удалось открыть файл <path>: он не является
 // обычным файлом», or the system's reason when it cannot be opened at all.
-std::unique_ptr<QFile> openRegularFile(const QString &path);
+std::unique_ptr<InputFile> openRegularFile(const std::string &path);
 
 // A piece of a regular file, opened as openRegularFile opens it: its size when
 // opened, and up to `length` bytes from `offset`, fewer where it ends first.
 // Costs a few system calls, whatever the file's size.
 struct FilePiece
 {
-    qint64 size = 0;
-    QByteArray bytes;
+    std::int64_t size = 0;
+    Bytes bytes;
 };
-FilePiece readPiece(const QString &path, qint64 offset, qint64 length);
+FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length);
 
 // Up to `length` bytes of `file` from `offset`, fewer where the file ends
 // first; the cost does not depend on the file's size.
 // «Не удалось прочитать файл <path>: <reason>».
-QByteArray readAt(QFile &file, qint64 offset, qint64 length);
+Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length);
 
 // The whole of a small regular file, as far as the size it had when opened.
 // «Не удалось открыть файл …» or «Не удалось прочитать файл <path>: <reason>».
-QByteArray readWholeFile(const QString &path);
+Bytes readWholeFile(const std::string &path);
 
 // A save whose file was written, checked and renamed into place, but whose
 // folder could not be synced after it: the file IS the new one, which a power
 // failure might still undo. «Файл <path> записан и проверен, но синхронизация
 // папки не удалась (<reason>): после сбоя питания может остаться старый файл».
-class WrittenUnconfirmed : public Error
+class WrittenUnconfirmed : public engine::Error
 {
 public:
-    WrittenUnconfirmed(const QString &path, const QString &reason);
+    WrittenUnconfirmed(const std::string &path, const std::string &reason);
 };
 
 // The advisory lock a save holds on its file (flock; on the folder while the
@@ -62,19 +90,19 @@ public:
 class SaveLock
 {
 public:
-    explicit SaveLock(const QString &path);
+    explicit SaveLock(const std::string &path);
     ~SaveLock();
     SaveLock(const SaveLock &) = delete;
     SaveLock &operator=(const SaveLock &) = delete;
 
 private:
-    QString mKey;
+    std::string mKey;
     int mHandle = -1;
     bool mHeld = false;
 };
 
 // Decides whether a copy's patched bytes, read back from it, are right.
-using CopyCheck = std::function<std::optional<Error>(QByteArrayView readBack)>;
+using CopyCheck = std::function<std::optional<engine::Error>(ByteView readBack)>;
 
 // Replaces `path` with the first `length` bytes of `input` and `patch` written
 // over them at `offset`; the copy grows where the patch reaches past its end.
@@ -97,24 +125,24 @@ using CopyCheck = std::function<std::optional<Error>(QByteArrayView readBack)>;
 // that failed; an input that ends before `length` bytes is refused with
 // «Не удалось прочитать файл <input>: файл стал короче, пока его читали».
 // A failed sync of the folder after the rename throws WrittenUnconfirmed.
-void writePatchedCopy(QFile &input, qint64 length, const QString &path, qint64 offset, QByteArrayView patch,
-                      const CopyCheck &check = {});
+void writePatchedCopy(InputFile &input, std::int64_t length, const std::string &path, std::int64_t offset,
+                      ByteView patch, const CopyCheck &check = {});
 
 // Replaces `path` with `data`, as writePatchedCopy does.
-void writeWholeFile(const QString &path, QByteArrayView data);
+void writeWholeFile(const std::string &path, ByteView data);
 
 // Writes `data` into a new file `path`, synced; an existing name, a link
 // included even where it leads nowhere, is refused with
 // «Не удалось записать файл <path>: <existsReason>» and left as it is. A
 // failure midway removes the file again.
-void createNewFile(const QString &path, QByteArrayView data, const QString &existsReason);
+void createNewFile(const std::string &path, ByteView data, const std::string &existsReason);
 
 // The refusal of a copy that did not come out as it should:
 // «Не удалось записать файл <path>: копия не прошла проверку (<detail>), файл не заменён».
-Error copyCheckFailed(const QString &path, const QString &detail);
+engine::Error copyCheckFailed(const std::string &path, const std::string &detail);
 
-// `name` unchanged when its file name matches "*.<suffix>" ignoring letter
-// case, else `name` + "." + suffix.
-QString withSuffix(const QString &name, QStringView suffix);
+// `name` unchanged when its file name matches "*.<suffix>" ignoring the case
+// of ASCII letters, else `name` + "." + suffix.
+std::string withSuffix(const std::string &name, std::string_view suffix);
 
 } // namespace mirolan::io

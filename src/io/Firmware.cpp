@@ -2,20 +2,21 @@
 
 #include "engine/Codec.h"
 #include "engine/Layout.h"
-#include "engine/Messages.h"
-#include "io/Error.h"
 #include "io/FileIo.h"
+#include "io/Platform.h"
+#include "io/Shared.h"
 
-#include <QFileInfo>
-
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <system_error>
 
 namespace mirolan::io {
 
 using engine::Block;
 using engine::BlockLength;
-using engine::Byte;
 using engine::CellWidth;
 using engine::FontBlockOffset;
 using engine::GlyphBytes;
@@ -31,52 +32,45 @@ using engine::WidthByte;
 
 namespace {
 
-std::span<const Byte> bytesOf(QByteArrayView bytes)
-{
-    return {reinterpret_cast<const Byte *>(bytes.data()), std::size_t(bytes.size())};
-}
-
 // The engine's refusal of a firmware of `size` bytes, about the file `path`.
-std::optional<Error> refusal(std::optional<engine::Error> refused, Verb verb, const QString &path)
+std::optional<engine::Error> refusal(std::optional<engine::Error> refused, Verb verb, const std::string &path)
 {
     if (!refused)
         return std::nullopt;
-    return Error::aboutFile(QString::fromUtf8(engine::verbText(verb)), path,
-                            QString::fromStdString(refused->reason()));
+    return engine::Error(verb, detail::nativeName(path), refused->reason());
 }
 
-QString hexOffset(qsizetype offset)
+std::string hexOffset(std::size_t offset)
 {
-    return QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%zX", offset);
+    return text;
 }
 
 // The refusal of a copy whose block, read back, is not the strip's: decoded
 // rather than compared with the encoded block, so it checks the encoding too.
-std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBack, const Image &strip)
+std::optional<engine::Error> blockMismatch(const std::string &target, ByteView readBack, const Image &strip)
 {
-    if (readBack.size() != qsizetype(BlockLength))
-        return copyCheckFailed(target, QStringLiteral("блок глифов прочитан не целиком"));
+    if (readBack.size() != BlockLength)
+        return copyCheckFailed(target, "блок глифов прочитан не целиком");
     Image decoded = engine::newStrip();
-    engine::decodeBlock(bytesOf(readBack), decoded);
+    engine::decodeBlock(readBack, decoded);
     for (int y = 0; y < StripHeight; ++y) {
         const Rgb *want = strip.row(y);
         const Rgb *got = decoded.row(y);
         for (int x = 0; x < StripWidth; ++x) {
             if (isInk(want[x]) != isInk(got[x])) {
-                return copyCheckFailed(
-                    target, QStringLiteral("глиф цифры %1 расходится с картинкой в точке X:%2;Y:%3")
-                                .arg(x / CellWidth)
-                                .arg(x + 1)
-                                .arg(y + 1));
+                return copyCheckFailed(target, "глиф цифры " + std::to_string(x / CellWidth)
+                                                   + " расходится с картинкой в точке X:"
+                                                   + std::to_string(x + 1) + ";Y:" + std::to_string(y + 1));
             }
         }
     }
     for (int k = 0; k + 1 < GlyphCount; ++k) {
-        const qsizetype at = qsizetype(k * GlyphStride + GlyphBytes);
-        if (std::uint8_t(readBack[at]) != WidthByte) {
-            return copyCheckFailed(target, QStringLiteral("байт ширины %1 глифа цифры %2 не равен 0x12")
-                                               .arg(hexOffset(FontBlockOffset + at))
-                                               .arg(k));
+        const std::size_t at = std::size_t(k * GlyphStride + GlyphBytes);
+        if (readBack[at] != WidthByte) {
+            return copyCheckFailed(target, "байт ширины " + hexOffset(std::size_t(FontBlockOffset) + at)
+                                               + " глифа цифры " + std::to_string(k) + " не равен 0x12");
         }
     }
     return std::nullopt;
@@ -84,47 +78,52 @@ std::optional<Error> blockMismatch(const QString &target, QByteArrayView readBac
 
 } // namespace
 
-QByteArray readFontBlock(const QString &path)
+Block readFontBlock(const std::string &path)
 {
-    FilePiece piece = readPiece(path, FontBlockOffset, BlockLength);
+    const FilePiece piece = readPiece(path, FontBlockOffset, std::int64_t(BlockLength));
     // Shorter when read than a moment before: the same file too short.
-    const qint64 size = std::min(piece.size, FontBlockOffset + piece.bytes.size());
-    if (std::optional<Error> refused = refusal(engine::shortImageError(size), Verb::Open, path))
+    const std::int64_t size =
+        std::min<std::int64_t>(piece.size, FontBlockOffset + std::int64_t(piece.bytes.size()));
+    if (std::optional<engine::Error> refused = refusal(engine::shortImageError(size), Verb::Open, path))
         throw std::move(*refused);
-    return std::move(piece.bytes);
+    Block block{};
+    std::copy_n(piece.bytes.begin(), block.size(), block.begin());
+    return block;
 }
 
-Image readFirmwareStrip(const QString &path)
+Image readFirmwareStrip(const std::string &path)
 {
-    const QByteArray block = readFontBlock(path);
+    const Block block = readFontBlock(path);
     Image strip = engine::newStrip();
-    engine::decodeBlock(bytesOf(block), strip);
+    engine::decodeBlock(block, strip);
     return strip;
 }
 
-SavedBlock writeFontBlock(const QString &from, const QString &target, const Image &strip)
+SavedBlock writeFontBlock(const std::string &from, const std::string &target, const Image &strip)
 {
     // Taken before the input is opened: a save that waited for another's
     // patches the other's result.
     const SaveLock lock(target);
-    const std::unique_ptr<QFile> input = openRegularFile(from);
-    const qint64 length = input->size();
-    if (std::optional<Error> refused =
+    const std::unique_ptr<InputFile> input = openRegularFile(from);
+    const std::int64_t length = input->size();
+    if (std::optional<engine::Error> refused =
             from == target ? refusal(engine::unpatchableImageError(length), Verb::Write, target)
                            : refusal(engine::shortImageError(length), Verb::Open, from))
         throw std::move(*refused);
 
     const Block block = engine::encodeBlock(strip);
-    SavedBlock saved{readAt(*input, FontBlockOffset, BlockLength),
-                     QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size()))};
+    SavedBlock saved{readAt(*input, FontBlockOffset, std::int64_t(BlockLength)),
+                     Bytes(block.begin(), block.end())};
     writePatchedCopy(*input, length, target, FontBlockOffset, saved.after,
-                     [&](QByteArrayView readBack) { return blockMismatch(target, readBack, strip); });
+                     [&](ByteView readBack) { return blockMismatch(target, readBack, strip); });
     return saved;
 }
 
-void saveFirmware(const QString &target, const Image &strip, const QString &source)
+void saveFirmware(const std::string &target, const Image &strip, const std::string &source)
 {
-    writeFontBlock(QFileInfo::exists(target) ? target : source, target, strip);
+    std::error_code failure;
+    const bool exists = std::filesystem::exists(platform::fileSystemPath(target), failure);
+    writeFontBlock(exists ? target : source, target, strip);
 }
 
 } // namespace mirolan::io

@@ -3,10 +3,11 @@
 // A firmware file as the editor and the command-line tool use it: its glyph
 // block read by position, and the strip's glyphs saved into a patched copy.
 
+#include "engine/Codec.h"
 #include "engine/Image.h"
 
-#include <QByteArray>
-#include <QString>
+#include <string>
+#include <vector>
 
 namespace mirolan::io {
 
@@ -14,16 +15,17 @@ namespace mirolan::io {
 // with the file. A file too short to hold the block is refused
 // («Не удалось открыть файл <path>: файл слишком короткий ...»), as is
 // anything but a regular file.
-QByteArray readFontBlock(const QString &path);
+engine::Block readFontBlock(const std::string &path);
 
 // The strip of the firmware's ten glyphs.
-engine::Image readFirmwareStrip(const QString &path);
+engine::Image readFirmwareStrip(const std::string &path);
 
 // What a save put in place of what.
 struct SavedBlock
 {
-    QByteArray before;  // the block as the input had it, shorter where the input ended inside it
-    QByteArray after;   // the block written, 729 bytes
+    std::vector<engine::Byte>
+        before;  // the block as the input had it, shorter where the input ended inside it
+    std::vector<engine::Byte> after;   // the block written, 729 bytes
 };
 
 // Replaces `target` with a copy of `from` holding the glyphs of `strip`,
@@ -33,10 +35,10 @@ struct SavedBlock
 // one that ends before the block is refused («Не удалось записать файл
 // <target>: файл слишком короткий ...»). Another `from` must hold the block
 // («Не удалось открыть файл <from>: ...»). Nothing is written on any failure.
-SavedBlock writeFontBlock(const QString &from, const QString &target, const engine::Image &strip);
+SavedBlock writeFontBlock(const std::string &from, const std::string &target, const engine::Image &strip);
 
 // The editor's save: an existing `target` is patched as it is, a new one is a
 // copy of the firmware `source` that was opened.
-void saveFirmware(const QString &target, const engine::Image &strip, const QString &source);
+void saveFirmware(const std::string &target, const engine::Image &strip, const std::string &source);
 
 } // namespace mirolan::io

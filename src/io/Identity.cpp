@@ -2,33 +2,25 @@
 
 #include "engine/Layout.h"
 #include "io/FileIo.h"
+#include "io/Platform.h"
 
-#include <QFileInfo>
-
-#include <span>
+#include <filesystem>
+#include <system_error>
 
 namespace mirolan::io {
 
-namespace {
-
-std::span<const std::uint8_t> bytesOf(QByteArrayView bytes)
+std::optional<engine::FirmwareIdentity> firmwareIdentity(const std::string &path)
 {
-    return {reinterpret_cast<const std::uint8_t *>(bytes.data()), std::size_t(bytes.size())};
-}
-
-} // namespace
-
-std::optional<engine::FirmwareIdentity> firmwareIdentity(const QString &path)
-{
-    if (!QFileInfo::exists(path))
+    std::error_code failure;
+    if (!std::filesystem::exists(platform::fileSystemPath(path), failure))
         return std::nullopt;
-    const FilePiece piece = readPiece(path, engine::FontBlockOffset, qint64(engine::BlockLength));
-    return engine::checkIdentity(piece.size, bytesOf(piece.bytes));
+    const FilePiece piece = readPiece(path, engine::FontBlockOffset, std::int64_t(engine::BlockLength));
+    return engine::checkIdentity(piece.size, piece.bytes);
 }
 
-engine::FirmwareIdentity blockIdentity(QByteArrayView block)
+engine::FirmwareIdentity blockIdentity(std::span<const std::uint8_t> block)
 {
-    return engine::checkIdentity(engine::FontBlockEnd, bytesOf(block));
+    return engine::checkIdentity(engine::FontBlockEnd, block);
 }
 
 } // namespace mirolan::io

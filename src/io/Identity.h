@@ -5,19 +5,19 @@
 
 #include "engine/Identity.h"
 
-#include <QByteArrayView>
-#include <QString>
-
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 namespace mirolan::io {
 
 // The identity of the file at `path`, its block read by position; none where
 // no file has that name. A name that cannot be read is refused as reading it
 // would be («Не удалось открыть файл …»).
-std::optional<engine::FirmwareIdentity> firmwareIdentity(const QString &path);
+std::optional<engine::FirmwareIdentity> firmwareIdentity(const std::string &path);
 
 // The identity of a file that holds the whole block `block`.
-engine::FirmwareIdentity blockIdentity(QByteArrayView block);
+engine::FirmwareIdentity blockIdentity(std::span<const std::uint8_t> block);
 
 } // namespace mirolan::io

@@ -3,13 +3,15 @@
 
 #include "io/Faults.h"
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace mirolan::io::faults {
 
-qint64 writeAllowance(qint64)
+std::int64_t writeAllowance(std::int64_t)
 {
-    return std::numeric_limits<qint64>::max();
+    return std::numeric_limits<std::int64_t>::max();
 }
 
 bool kernelCopyRefused()
@@ -29,7 +31,7 @@ bool unnamedCopyRefused()
 
 void beforeCheck(int) {}
 
-void beforeSourceCheck(const QString &) {}
+void beforeSourceCheck(const std::string &) {}
 
 int folderSyncFailure()
 {

@@ -5,8 +5,9 @@
 
 #include "engine/Image.h"
 
-#include <QByteArrayView>
-#include <QString>
+#include <cstdint>
+#include <span>
+#include <string>
 
 namespace mirolan::io {
 
@@ -15,18 +16,19 @@ namespace mirolan::io {
 // Its first bytes are read and judged before the rest: a format other than
 // BMP, PNG and PBM/PGM/PPM («формат SVG не поддерживается (подходят BMP, PNG,
 // PBM/PGM/PPM)»), headers that are cut or lie, a declared size or a file
-// larger than the allocation limit (Qt's: 256 MB, or QT_IMAGEIO_MAXALLOC's
-// number of megabytes, read as the program runs) are refused at
-// once, in constant memory; then the whole file is decoded by the engine
-// (BMP, PBM/PGM/PPM) or libpng (PNG). Anything but a regular file is refused
-// before a byte of it is read. Every refusal is an Error
+// larger than the allocation limit (Qt's image readers': 256 MB, 128 MB where
+// the program is built with a Qt older than 6.5, or QT_IMAGEIO_MAXALLOC's
+// number of megabytes, read as the program runs) are refused at once, in
+// constant memory; then the whole file is decoded by the engine (BMP,
+// PBM/PGM/PPM) or libpng (PNG). Anything but a regular file is refused
+// before a byte of it is read. Every refusal is an engine::Error
 // «Не удалось загрузить рисунок <path>: <reason>».
-engine::Image loadPicture(const QString &path);
+engine::Image loadPicture(const std::string &path);
 
 // loadPicture of a file's bytes, `path` naming it in errors.
-engine::Image decodePicture(QByteArrayView bytes, const QString &path);
+engine::Image decodePicture(std::span<const std::uint8_t> bytes, const std::string &path);
 
 // Writes the strip as a 24-bit BMP, replacing the file whole or not at all.
-void saveStripBmp(const QString &path, const engine::Image &strip);
+void saveStripBmp(const std::string &path, const engine::Image &strip);
 
 } // namespace mirolan::io

@@ -11,11 +11,9 @@
 
 #include "io/Faults.h"
 #include "io/FileIo.h"
+#include "io/KeptCopies.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
-
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +22,8 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -33,6 +33,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -75,40 +76,18 @@ private:
     int mFd;
 };
 
-QByteArray local(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QByteArray folderOf(const QString &path)
-{
-    return local(QFileInfo(path).absolutePath());
-}
-
-// A file opened from a descriptor keeps the name it was opened by, for the
-// messages about it.
-class RegularFile : public QFile
-{
-public:
-    explicit RegularFile(const QString &name) : QFile(name), mName(name) {}
-    QString fileName() const override { return mName; }
-
-private:
-    QString mName;
-};
-
 // A descriptor of `path` open for reading, when it is a regular file, and
 // its size. Non-blocking, so that a FIFO without a writer cannot hold the
 // open; the kind of file is then asked of the descriptor itself.
-int openRegular(const QString &path, qint64 &size)
+int openRegular(const std::string &path, std::int64_t &size)
 {
-    const QByteArray name = local(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const char *name = path.c_str();
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat status{};
     if (fd < 0) {
         // A socket cannot be opened at all; it is still no regular file.
         const int code = errno;
-        const bool special = ::stat(name.constData(), &status) == 0 && !S_ISREG(status.st_mode);
+        const bool special = ::stat(name, &status) == 0 && !S_ISREG(status.st_mode);
         throw openError(path, special ? notRegularReason() : systemReason(code));
     }
     if (::fstat(fd, &status) != 0) {
@@ -134,9 +113,9 @@ mode_t newFileMode()
 
 FileStamp stampFrom(const struct stat &status)
 {
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-            qint64(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::int64_t(status.st_size),
+            std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+            std::int64_t(status.st_ctim.tv_sec) * 1'000'000'000 + status.st_ctim.tv_nsec};
 }
 
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -162,32 +141,19 @@ private:
     sigset_t mPrevious{};
 };
 
-} // namespace
-
-std::unique_ptr<QFile> openRegularFile(const QString &path)
+int fdOf(const InputFile &file)
 {
-    auto file = std::make_unique<RegularFile>(path);
-    qint64 size = 0;
-    const int fd = openRegular(path, size);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        const int code = errno;
-        ::close(fd);
-        throw openError(path, fileReason(*file, code));
-    }
-    return file;
+    return int(file.handle());
 }
 
-FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
+// Up to `length` bytes at `offset` into `into`, fewer where the file ends
+// first: the count read.
+std::int64_t preadFully(int fd, engine::Byte *into, std::int64_t length, std::int64_t offset,
+                        const std::string &path)
 {
-    // The system calls alone: opening a firmware costs what its block does.
-    FilePiece piece;
-    const Descriptor fd(openRegular(path, piece.size));
-    piece.bytes = QByteArray(std::clamp<qint64>(piece.size - offset, 0, length), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < piece.bytes.size()) {
-        const ssize_t got = ::pread(fd.get(), piece.bytes.data() + done, size_t(piece.bytes.size() - done),
-                                    off_t(offset + done));
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, into + done, size_t(length - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -196,25 +162,69 @@ FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
             break;
         done += got;
     }
-    piece.bytes.truncate(done);
+    return done;
+}
+
+Bytes bytesFor(std::int64_t length, const std::string &path)
+{
+    try {
+        return Bytes(std::size_t(length));
+    } catch (const std::bad_alloc &) {
+        throw readError(path, outOfMemoryReason(length));
+    }
+}
+
+} // namespace
+
+InputFile::~InputFile()
+{
+    if (mHandle >= 0)
+        ::close(int(mHandle));
+}
+
+std::unique_ptr<InputFile> openRegularFile(const std::string &path)
+{
+    std::int64_t size = 0;
+    Descriptor fd(openRegular(path, size));
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<InputFile>(path, size, fd.get());
+    fd.release();
+    return file;
+}
+
+Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
+{
+    Bytes bytes = bytesFor(length, file.name());
+    bytes.resize(std::size_t(preadFully(fdOf(file), bytes.data(), length, offset, file.name())));
+    return bytes;
+}
+
+FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length)
+{
+    // The system calls alone: opening a firmware costs what its block does.
+    FilePiece piece;
+    const Descriptor fd(openRegular(path, piece.size));
+    const std::int64_t wanted = std::clamp<std::int64_t>(piece.size - offset, 0, length);
+    piece.bytes = bytesFor(wanted, path);
+    piece.bytes.resize(std::size_t(preadFully(fd.get(), piece.bytes.data(), wanted, offset, path)));
     return piece;
 }
 
 namespace platform {
 
-FileStamp stampOf(QFile &input)
+FileStamp stampOf(InputFile &input)
 {
     struct stat status{};
-    if (::fstat(input.handle(), &status) != 0)
-        throw readError(input.fileName(), systemReason(errno));
+    if (::fstat(fdOf(input), &status) != 0)
+        throw readError(input.name(), systemReason(errno));
     return stampFrom(status);
 }
 
-bool isFileAt(QFile &input, const QString &path)
+bool isFileAt(InputFile &input, const std::string &path)
 {
     struct stat named{};
     struct stat opened{};
-    return ::stat(local(path).constData(), &named) == 0 && ::fstat(input.handle(), &opened) == 0
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fdOf(input), &opened) == 0
            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
@@ -222,15 +232,15 @@ void requireUnchanged(const PatchedCopy &job)
 {
     if (!job.input)
         return;
-    faults::beforeSourceCheck(job.input->fileName());
+    faults::beforeSourceCheck(job.input->name());
     if (stampOf(*job.input) != job.inputStamp || (job.inPlace && !isFileAt(*job.input, job.target)))
-        throw changedError(job.input->fileName(), job.inPlace, job.target);
+        throw changedError(job.input->name(), job.inPlace, job.target);
 }
 
-void refuseReadOnly(const QString &target)
+void refuseReadOnly(const std::string &target)
 {
     // As the process's effective ids would be judged by a write: root passes.
-    if (::faccessat(AT_FDCWD, local(target).constData(), W_OK, AT_EACCESS) == 0)
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0)
         return;
     if (errno == EACCES || errno == EPERM)
         throw readOnlyError(target);
@@ -239,20 +249,20 @@ void refuseReadOnly(const QString &target)
     // No file yet, or one a later step refuses with its own reason.
 }
 
-int lock(const QString &target)
+int lock(const std::string &target)
 {
-    const QByteArray name = local(target);
+    const char *name = target.c_str();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(faults::lockPatience());
     for (;;) {
         // The file itself; while there is none, its folder, so that two saves
         // making the same new file take turns too.
         bool folder = false;
-        Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        Descriptor fd(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd.get() < 0 && errno == EACCES)
-            fd.reset(::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            fd.reset(::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
         if (fd.get() < 0 && errno == ENOENT) {
-            fd.reset(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            fd.reset(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             folder = true;
         }
         struct stat locked{};
@@ -271,7 +281,7 @@ int lock(const QString &target)
         // A rename may have put another file at the name while this waited:
         // the lock then guards the old one, and the new one is taken instead.
         struct stat now{};
-        const bool present = ::stat(name.constData(), &now) == 0;
+        const bool present = ::stat(name, &now) == 0;
         if (folder ? !present : present && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino)
             return fd.release();
     }
@@ -283,87 +293,54 @@ void unlock(int handle)
         ::close(handle);
 }
 
-void syncToDisk(QFileDevice &file, const QString &path)
+void syncToDisk(std::FILE *file, const std::string &path)
 {
     errno = 0;
-    if (!file.flush())
-        throw writeError(path, fileReason(file, errno));
-    if (::fsync(file.handle()) != 0)
+    if (std::fflush(file) != 0)
+        throw writeError(path, fileReason(errno, "ошибка записи"));
+    if (::fsync(::fileno(file)) != 0)
         throw writeError(path, systemReason(errno));
 }
 
-int syncFolder(const QString &target)
+int descriptorOf(std::FILE *file)
+{
+    return ::fileno(file);
+}
+
+int syncFolder(const std::string &target)
 {
     if (const int injected = faults::folderSyncFailure())
         return injected;
-    const Descriptor fd(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor fd(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0 || ::fsync(fd.get()) != 0)
         return errno;
     return 0;
 }
 
-QFileDevice::Permissions newFilePermissions()
+std::filesystem::perms newFilePermissions()
 {
-    const mode_t mode = newFileMode();
-    QFileDevice::Permissions permissions;
-    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner},
-        {S_IRGRP, QFileDevice::ReadGroup}, {S_IWGRP, QFileDevice::WriteGroup},
-        {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther},
-    };
-    for (const auto &[bit, permission] : bits) {
-        if (mode & bit)
-            permissions |= permission;
-    }
-    return permissions;
+    return std::filesystem::perms(newFileMode());
+}
+
+std::filesystem::path fileSystemPath(const std::string &name)
+{
+    return name;
 }
 
 namespace {
 
-// The named copies a signal removes. A slot's name is written while its state
-// says so, and read by the handler only once it is whole.
-enum SlotState : int { Free, Filling, Kept };
-constexpr int CopySlots = 8;
-struct CopySlot
+extern "C" int unlinkName(const char *name)
 {
-    std::atomic<int> state{Free};
-    char name[PATH_MAX];
-};
-CopySlot gCopies[CopySlots];
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+    return ::unlink(name);
+}
 
 extern "C" void removeCopiesAndExit(int signal)
 {
-    for (CopySlot &slot : gCopies) {
-        if (slot.state.load() == Kept)
-            ::unlink(slot.name);
-    }
+    removeKeptCopies(unlinkName);
     ::_exit(128 + signal);
 }
 
 } // namespace
-
-int keepCopy(const QString &name)
-{
-    const QByteArray bytes = local(name);
-    if (bytes.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < CopySlots; ++i) {
-        int expected = Free;
-        if (gCopies[i].state.compare_exchange_strong(expected, Filling)) {
-            std::memcpy(gCopies[i].name, bytes.constData(), size_t(bytes.size()) + 1);
-            gCopies[i].state.store(Kept);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void forgetCopy(int slot)
-{
-    if (slot >= 0 && slot < CopySlots)
-        gCopies[slot].state.store(Free);
-}
 
 void removeCopiesOnSignals()
 {
@@ -430,7 +407,7 @@ namespace {
 // A copy goes a piece at a time, each piece handed to the disk as soon as it
 // is in the file, so that the disk writes while the copy goes on and the sync
 // at the end waits for the last piece alone.
-constexpr qint64 CopyPiece = 1024 * 1024;
+constexpr std::int64_t CopyPiece = 1024 * 1024;
 
 // The answers that mean "not here" rather than a failure: another file
 // system, an old kernel, a kind of file or file system the call does not
@@ -443,7 +420,7 @@ bool notHere(int code)
 
 // Starts writing a range to the disk without waiting: a head start for the
 // sync that follows, which waits and reports any failure itself.
-void startWriteback(int fd, qint64 offset, qint64 length)
+void startWriteback(int fd, std::int64_t offset, std::int64_t length)
 {
     ::sync_file_range(fd, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
 }
@@ -452,8 +429,7 @@ void startWriteback(int fd, qint64 offset, qint64 length)
 class Copier
 {
 public:
-    Copier(const PatchedCopy &job, int out) : mJob(job), mIn(job.input ? job.input->handle() : -1), mOut(out)
-    {}
+    Copier(const PatchedCopy &job, int out) : mJob(job), mIn(job.input ? fdOf(*job.input) : -1), mOut(out) {}
 
     void copy()
     {
@@ -462,12 +438,12 @@ public:
             return;
         struct stat status{};
         if (::fstat(mIn, &status) != 0)
-            throw readError(mJob.input->fileName(), systemReason(errno));
+            throw readError(mJob.input->name(), systemReason(errno));
         if (status.st_size < mJob.length)
-            throw shrankError(mJob.input->fileName());
+            throw shrankError(mJob.input->name());
         if (!faults::kernelCopyRefused() && clone())
             return;
-        for (qint64 at = 0; at < mJob.length;) {
+        for (std::int64_t at = 0; at < mJob.length;) {
             const auto [data, end] = dataRange(at);
             if (data >= mJob.length)
                 break;
@@ -479,10 +455,10 @@ public:
             throw writeError(mJob.target, systemReason(errno));
     }
 
-    void writeAt(QByteArrayView data, qint64 offset)
+    void writeAt(ByteView data, std::int64_t offset)
     {
-        for (qint64 done = 0; done < data.size();) {
-            const qint64 chunk = std::min(data.size() - done, allowance());
+        for (std::int64_t done = 0; done < std::int64_t(data.size());) {
+            const std::int64_t chunk = std::min(std::int64_t(data.size()) - done, allowance());
             const ssize_t put = ::pwrite(mOut, data.data() + done, size_t(chunk), off_t(offset + done));
             if (put < 0 && errno == EINTR)
                 continue;
@@ -498,9 +474,9 @@ public:
 private:
     // Bytes the next write may take; fails as a full disk would where a test
     // said so.
-    qint64 allowance() const
+    std::int64_t allowance() const
     {
-        const qint64 allowed = faults::writeAllowance(mWritten);
+        const std::int64_t allowed = faults::writeAllowance(mWritten);
         if (allowed <= 0)
             throw writeError(mJob.target, systemReason(EIO));
         return allowed;
@@ -519,7 +495,7 @@ private:
         if (::fstat(mOut, &status) != 0)
             throw writeError(mJob.target, systemReason(errno));
         if (status.st_size < mJob.length)
-            throw shrankError(mJob.input->fileName());
+            throw shrankError(mJob.input->name());
         if (status.st_size > mJob.length && ::ftruncate(mOut, off_t(mJob.length)) != 0)
             throw writeError(mJob.target, systemReason(errno));
         return true;
@@ -527,20 +503,20 @@ private:
 
     // The next range from `at` that holds data, [data, end); where the file
     // system cannot tell holes, the rest of the input.
-    std::pair<qint64, qint64> dataRange(qint64 at) const
+    std::pair<std::int64_t, std::int64_t> dataRange(std::int64_t at) const
     {
         const off_t data = ::lseek(mIn, off_t(at), SEEK_DATA);
         if (data < 0)
             return errno == ENXIO ? std::pair{mJob.length, mJob.length} : std::pair{at, mJob.length};
         const off_t hole = ::lseek(mIn, data, SEEK_HOLE);
         // No progress would loop for ever: then the rest is data.
-        return {qint64(data), hole <= data ? mJob.length : qint64(hole)};
+        return {std::int64_t(data), hole <= data ? mJob.length : std::int64_t(hole)};
     }
 
-    void copyRange(qint64 from, qint64 to)
+    void copyRange(std::int64_t from, std::int64_t to)
     {
         while (from < to && mKernelCopies && !faults::kernelCopyRefused()) {
-            const qint64 chunk = std::min({to - from, CopyPiece, allowance()});
+            const std::int64_t chunk = std::min({to - from, CopyPiece, allowance()});
             loff_t in = from;
             loff_t out = from;
             const ssize_t copied = ::copy_file_range(mIn, &in, mOut, &out, size_t(chunk), 0);
@@ -562,20 +538,20 @@ private:
             copyThroughBuffer(from, to);
     }
 
-    void copyThroughBuffer(qint64 from, qint64 to)
+    void copyThroughBuffer(std::int64_t from, std::int64_t to)
     {
         if (!mBuffer)
-            mBuffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
+            mBuffer = std::make_unique_for_overwrite<engine::Byte[]>(std::size_t(CopyPiece));
         while (from < to) {
-            const qint64 chunk = std::min(to - from, CopyPiece);
+            const std::int64_t chunk = std::min(to - from, CopyPiece);
             const ssize_t got = ::pread(mIn, mBuffer.get(), size_t(chunk), off_t(from));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw readError(mJob.input->fileName(), systemReason(errno));
+                throw readError(mJob.input->name(), systemReason(errno));
             if (got == 0)
-                throw shrankError(mJob.input->fileName());
-            writeAt(QByteArrayView(mBuffer.get(), got), from);
+                throw shrankError(mJob.input->name());
+            writeAt(ByteView(mBuffer.get(), std::size_t(got)), from);
             startWriteback(mOut, from, got);
             from += got;
         }
@@ -584,9 +560,9 @@ private:
     const PatchedCopy &mJob;
     const int mIn;
     const int mOut;
-    qint64 mWritten = 0;
+    std::int64_t mWritten = 0;
     bool mKernelCopies = true;
-    std::unique_ptr<char[]> mBuffer;
+    std::unique_ptr<engine::Byte[]> mBuffer;
 };
 
 constexpr char AccessAcl[] = "system.posix_acl_access";
@@ -597,29 +573,28 @@ struct Identity
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
-    std::vector<std::pair<QByteArray, QByteArray>> attributes;
+    std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-Error attributeError(const QString &target, int code)
+engine::Error attributeError(const std::string &target, int code)
 {
-    return writeError(target,
-                      QStringLiteral("не удалось прочитать расширенные атрибуты файла (%1), файл не заменён")
-                          .arg(systemReason(code)));
+    return writeError(target, "не удалось прочитать расширенные атрибуты файла (" + systemReason(code)
+                                  + "), файл не заменён");
 }
 
 // A list or a value read by the two calls of the xattr interface: the size,
 // then the bytes; a list that grew in between is asked for again.
 template <typename Call>
-std::optional<QByteArray> readAttributeBytes(Call &&call)
+std::optional<std::string> readAttributeBytes(Call &&call)
 {
     for (int attempt = 0;; ++attempt) {
         const ssize_t size = call(nullptr, 0);
         if (size < 0)
             return std::nullopt;
-        QByteArray bytes(size, Qt::Uninitialized);
-        const ssize_t got = call(bytes.data(), size_t(bytes.size()));
+        std::string bytes(std::size_t(size), '\0');
+        const ssize_t got = call(bytes.data(), bytes.size());
         if (got >= 0) {
-            bytes.truncate(got);
+            bytes.resize(std::size_t(got));
             return bytes;
         }
         if (errno != ERANGE || attempt == 4)
@@ -630,26 +605,32 @@ std::optional<QByteArray> readAttributeBytes(Call &&call)
 // Every extended attribute of the file at `name` (a link already followed).
 // A file system without them has none; any other failure refuses the save,
 // for a copy without them would quietly lose its ACL or its label.
-std::vector<std::pair<QByteArray, QByteArray>> attributesOf(const QByteArray &name, const QString &target)
+std::vector<std::pair<std::string, std::string>> attributesOf(const std::string &name,
+                                                              const std::string &target)
 {
-    std::vector<std::pair<QByteArray, QByteArray>> attributes;
-    std::optional<QByteArray> names;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::optional<std::string> names;
     if (const int injected = faults::attributeListFailure()) {
         errno = injected;
     } else {
         names = readAttributeBytes(
-            [&](char *list, size_t size) { return ::listxattr(name.constData(), list, size); });
+            [&](char *list, size_t size) { return ::listxattr(name.c_str(), list, size); });
     }
     if (!names) {
         if (errno == ENOTSUP)
             return attributes;
         throw attributeError(target, errno);
     }
-    for (const QByteArray &attribute : names->split('\0')) {
-        if (attribute.isEmpty())
+    for (std::size_t at = 0; at < names->size();) {
+        std::size_t end = names->find('\0', at);
+        if (end == std::string::npos)
+            end = names->size();
+        const std::string attribute = names->substr(at, end - at);
+        at = end + 1;
+        if (attribute.empty())
             continue;
-        const std::optional<QByteArray> value = readAttributeBytes([&](char *bytes, size_t size) {
-            return ::getxattr(name.constData(), attribute.constData(), bytes, size);
+        const std::optional<std::string> value = readAttributeBytes([&](char *bytes, size_t size) {
+            return ::getxattr(name.c_str(), attribute.c_str(), bytes, size);
         });
         if (!value && errno == ENODATA)
             continue;  // removed since it was listed
@@ -663,25 +644,24 @@ std::vector<std::pair<QByteArray, QByteArray>> attributesOf(const QByteArray &na
 // The identity of the file at `target`, or none when there is no file yet.
 std::optional<Identity> identityOf(const PatchedCopy &job)
 {
-    const QByteArray name = local(job.target);
     struct stat status{};
-    if (::stat(name.constData(), &status) != 0)
+    if (::stat(job.target.c_str(), &status) != 0)
         return std::nullopt;
-    return Identity{status.st_mode & 07777, status.st_uid, status.st_gid, attributesOf(name, job.target)};
+    return Identity{status.st_mode & 07777, status.st_uid, status.st_gid,
+                    attributesOf(job.target, job.target)};
 }
 
 // Gives the copy the replaced file's identity. Owner and group only where
 // this process may set them: a user's save cannot give away a file, and need
 // not. A copy the folder's default ACL gave an access ACL loses it again
 // where the replaced file had none.
-void applyIdentity(int fd, const Identity &identity, const QString &target)
+void applyIdentity(int fd, const Identity &identity, const std::string &target)
 {
     bool acl = false;
     for (const auto &[name, value] : identity.attributes) {
-        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0) {
-            throw writeError(
-                target, QStringLiteral("не удалось перенести расширенный атрибут %1 (%2), файл не заменён")
-                            .arg(QString::fromUtf8(name), systemReason(errno)));
+        if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            throw writeError(target, "не удалось перенести расширенный атрибут " + name + " ("
+                                         + systemReason(errno) + "), файл не заменён");
         }
         acl = acl || name == AccessAcl;
     }
@@ -694,6 +674,35 @@ void applyIdentity(int fd, const Identity &identity, const QString &target)
         throw writeError(target, systemReason(errno));
 }
 
+// Six letters or digits for a temporary name, from the kernel's random
+// source; the name is tried with O_EXCL semantics (linkat refuses an
+// existing one), so they need to be unlikely, not secret.
+void fillRandomLetters(std::string &name)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    std::size_t got = 0;
+    while (got < sizeof random) {
+        const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    // Without the kernel's numbers, the clock's and the process's still
+    // differ between tries.
+    static std::uint64_t fallback = std::uint64_t(::getpid()) << 32;
+    for (std::size_t i = got; i < sizeof random; ++i) {
+        fallback = fallback * 6364136223846793005ULL
+                   + std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        random[i] = static_cast<unsigned char>(fallback >> 56);
+    }
+    const std::size_t start = name.size() - sizeof random;
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        name[start + i] = Letters[random[i] % (sizeof Letters - 1)];
+}
+
 // The copy being made in the target's folder: unnamed where the file system
 // allows, so that a save that is killed leaves nothing behind; named
 // ".mirolan-XXXXXX" otherwise, and then removed by the signals that end the
@@ -702,13 +711,13 @@ void applyIdentity(int fd, const Identity &identity, const QString &target)
 class TemporaryCopy
 {
 public:
-    TemporaryCopy(const QString &target, bool replaces) : mTarget(target)
+    TemporaryCopy(const std::string &target, bool replaces) : mTarget(target)
     {
         if (!faults::unnamedCopyRefused()) {
             // A new file's mode as open(2) gives it, umask or default ACL;
             // a replacing copy is private until it takes the old identity.
             mFd.reset(
-                ::open(folderOf(target).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666));
+                ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666));
             if (mFd.get() >= 0)
                 return;
             // File systems without unnamed files answer one of these.
@@ -716,18 +725,20 @@ public:
                 throw writeError(target, systemReason(errno));
         }
         const SignalsHeld held;
-        mName = local(temporaryPattern(target));
+        mName = temporaryPattern(target);
         mFd.reset(::mkostemp(mName.data(), O_CLOEXEC));
-        if (mFd.get() < 0)
+        if (mFd.get() < 0) {
+            mName.clear();
             throw writeError(target, systemReason(errno));
-        mSlot = platform::keepCopy(QFile::decodeName(mName));
+        }
+        mSlot = keepCopy(mName);
         mMadeNamed = true;
     }
     ~TemporaryCopy()
     {
-        if (!mName.isEmpty())
-            ::unlink(mName.constData());
-        platform::forgetCopy(mSlot);
+        if (!mName.empty())
+            ::unlink(mName.c_str());
+        forgetCopy(mSlot);
     }
     TemporaryCopy(const TemporaryCopy &) = delete;
     TemporaryCopy &operator=(const TemporaryCopy &) = delete;
@@ -742,29 +753,27 @@ public:
     // name only between those two calls.
     void replaceTarget()
     {
-        const QByteArray target = local(mTarget);
-        if (!mName.isEmpty()) {
-            if (::rename(mName.constData(), target.constData()) != 0)
+        const char *target = mTarget.c_str();
+        if (!mName.empty()) {
+            if (::rename(mName.c_str(), target) != 0)
                 throw writeError(mTarget, systemReason(errno));
             mName.clear();
             return;
         }
-        const QByteArray pattern = local(temporaryPattern(mTarget));
-        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(mFd.get());
-        static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const std::string pattern = temporaryPattern(mTarget);
+        const std::string proc = "/proc/self/fd/" + std::to_string(mFd.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = pattern;
-            for (qsizetype i = name.size() - 6; i < name.size(); ++i)
-                name[i] = Letters[QRandomGenerator::system()->bounded(int(sizeof Letters - 1))];
+            std::string name = pattern;
+            fillRandomLetters(name);
             const SignalsHeld held;
-            int linked = ::linkat(mFd.get(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+            int linked = ::linkat(mFd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
             if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL))
-                linked = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+                linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
             if (linked == 0) {
-                if (::rename(name.constData(), target.constData()) == 0)
+                if (::rename(name.c_str(), target) == 0)
                     return;
                 const int code = errno;
-                ::unlink(name.constData());
+                ::unlink(name.c_str());
                 throw writeError(mTarget, systemReason(code));
             }
             if (errno != EEXIST)
@@ -774,9 +783,9 @@ public:
     }
 
 private:
-    QString mTarget;
+    std::string mTarget;
     Descriptor mFd;
-    QByteArray mName;  // empty while the copy has none
+    std::string mName;  // empty while the copy has none
     int mSlot = -1;
     bool mMadeNamed = false;
 };
@@ -802,12 +811,12 @@ bool replaceFast(const PatchedCopy &job)
     struct stat status{};
     if (::fstat(out.fd(), &status) != 0)
         throw writeError(job.target, systemReason(errno));
-    QByteArray readBack(job.patch.size(), Qt::Uninitialized);
-    const ssize_t got = ::pread(out.fd(), readBack.data(), size_t(readBack.size()), off_t(job.offset));
+    Bytes readBack(job.patch.size());
+    const ssize_t got = ::pread(out.fd(), readBack.data(), readBack.size(), off_t(job.offset));
     if (got < 0)
         throw readError(job.target, systemReason(errno));
-    readBack.truncate(got);
-    if (std::optional<Error> mismatch = copyMismatch(job, status.st_size, readBack))
+    readBack.resize(std::size_t(got));
+    if (std::optional<engine::Error> mismatch = copyMismatch(job, status.st_size, readBack))
         throw std::move(*mismatch);
     platform::requireUnchanged(job);
 

@@ -1,148 +1,229 @@
-// The file layer's side that differs between systems, for any system Qt runs
-// on: plain Qt and the standard library. There is no fast copy, no advisory
-// lock and no sync of a folder here; a file's identity is told by its name.
+// The file layer's side that differs between systems, for any system with a
+// C++20 standard library: <cstdio> and <filesystem>, and the one sync call
+// each system names its own way. There is no fast copy, no advisory lock and
+// no sync of a folder here; a file's identity is told by its name.
 
 #include "io/Faults.h"
 #include "io/FileIo.h"
+#include "io/KeptCopies.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
-#if defined(Q_OS_WIN)
+#if defined(_WIN32)
 #include <io.h>
-#elif defined(Q_OS_UNIX)
+#elif __has_include(<unistd.h>)
 #include <unistd.h>
+#define MIROLAN_HAS_FSYNC 1
 #endif
 
 namespace mirolan::io {
 
 using namespace detail;
 
-std::unique_ptr<QFile> openRegularFile(const QString &path)
+namespace fs = std::filesystem;
+
+namespace {
+
+std::FILE *streamOf(const InputFile &file)
 {
-    if (!QFileInfo(path).isFile() && QFileInfo::exists(path))
-        throw openError(path, notRegularReason());
-    auto file = std::make_unique<QFile>(path);
-    errno = 0;
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw openError(path, fileReason(*file, errno));
-    return file;
+    return reinterpret_cast<std::FILE *>(file.handle());
 }
 
-FilePiece readPiece(const QString &path, qint64 offset, qint64 length)
+// Moves `stream` to `offset`: 0, or the system's error number (EOVERFLOW
+// where the offset is past what the stream can address).
+int seekTo(std::FILE *stream, std::int64_t offset)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    const qint64 size = file->size();
-    return {size, readAt(*file, offset, std::clamp<qint64>(size - offset, 0, length))};
+    if (offset < 0 || offset > std::int64_t(std::numeric_limits<long>::max()))
+        return EOVERFLOW;
+    errno = 0;
+    if (std::fseek(stream, long(offset), SEEK_SET) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+} // namespace
+
+InputFile::~InputFile()
+{
+    if (mHandle != 0)
+        std::fclose(streamOf(*this));
+}
+
+std::unique_ptr<InputFile> openRegularFile(const std::string &path)
+{
+    std::error_code failure;
+    const fs::file_status status = fs::status(platform::fileSystemPath(path), failure);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        throw openError(path, notRegularReason());
+    errno = 0;
+    std::FILE *stream = std::fopen(path.c_str(), "rb");
+    if (!stream)
+        throw openError(path, fileReason(errno, "файл не открывается"));
+    // Read by position only: no buffer to fall out of step with the file.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    errno = 0;
+    long size = -1;
+    if (std::fseek(stream, 0, SEEK_END) == 0)
+        size = std::ftell(stream);
+    if (size < 0) {
+        const int code = errno;
+        std::fclose(stream);
+        throw openError(path, fileReason(code, "нельзя перейти к нужному месту файла"));
+    }
+    return std::make_unique<InputFile>(path, std::int64_t(size), reinterpret_cast<std::intptr_t>(stream));
+}
+
+Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
+{
+    Bytes bytes;
+    try {
+        bytes.resize(std::size_t(length));
+    } catch (const std::bad_alloc &) {
+        throw readError(file.name(), outOfMemoryReason(length));
+    }
+    std::FILE *stream = streamOf(file);
+    if (const int code = seekTo(stream, offset))
+        throw readError(file.name(), systemReason(code));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const std::size_t got = std::fread(bytes.data() + done, 1, bytes.size() - done, stream);
+        done += got;
+        if (got == 0 && std::ferror(stream))
+            throw readError(file.name(), fileReason(errno, "ошибка чтения"));
+        if (got == 0)
+            break;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length)
+{
+    const std::unique_ptr<InputFile> file = openRegularFile(path);
+    const std::int64_t size = file->size();
+    return {size, readAt(*file, offset, std::clamp<std::int64_t>(size - offset, 0, length))};
 }
 
 namespace platform {
 
-FileStamp stampOf(QFile &input)
+FileStamp stampOf(InputFile &input)
 {
-    const QFileInfo info(input.fileName());
-    return {0, 0, input.size(), info.lastModified().toMSecsSinceEpoch(),
-            info.metadataChangeTime().toMSecsSinceEpoch()};
+    std::error_code failure;
+    const fs::path name = fileSystemPath(input.name());
+    const fs::file_time_type modified = fs::last_write_time(name, failure);
+    if (failure)
+        throw readError(input.name(), systemReason(failure.value()));
+    const std::uintmax_t size = fs::file_size(name, failure);
+    if (failure)
+        throw readError(input.name(), systemReason(failure.value()));
+    return {0, 0, std::int64_t(size), std::int64_t(modified.time_since_epoch().count()), 0};
 }
 
-bool isFileAt(QFile &input, const QString &path)
+bool isFileAt(InputFile &input, const std::string &path)
 {
-    return QFileInfo(input.fileName()) == QFileInfo(path);
+    std::error_code failure;
+    return fs::equivalent(fileSystemPath(input.name()), fileSystemPath(path), failure) && !failure;
 }
 
 void requireUnchanged(const PatchedCopy &job)
 {
     if (!job.input)
         return;
-    faults::beforeSourceCheck(job.input->fileName());
+    faults::beforeSourceCheck(job.input->name());
     if (stampOf(*job.input) != job.inputStamp || (job.inPlace && !isFileAt(*job.input, job.target)))
-        throw changedError(job.input->fileName(), job.inPlace, job.target);
+        throw changedError(job.input->name(), job.inPlace, job.target);
 }
 
-void refuseReadOnly(const QString &target)
+void refuseReadOnly(const std::string &target)
 {
-    const QFileInfo info(target);
-    if (info.exists() && !info.isWritable())
+    std::error_code failure;
+    if (!fs::exists(fileSystemPath(target), failure))
+        return;
+    // Opened for writing without a byte changed: what the system says is
+    // what a write would meet.
+    std::FILE *stream = std::fopen(target.c_str(), "r+b");
+    if (!stream)
         throw readOnlyError(target);
+    std::fclose(stream);
 }
 
-int lock(const QString &)
+int lock(const std::string &)
 {
     return -1;
 }
 
 void unlock(int) {}
 
-void syncToDisk(QFileDevice &file, const QString &path)
+void syncToDisk(std::FILE *file, const std::string &path)
 {
     errno = 0;
-    if (!file.flush())
-        throw writeError(path, fileReason(file, errno));
-#if defined(Q_OS_WIN)
-    if (::_commit(file.handle()) != 0)
+    if (std::fflush(file) != 0)
+        throw writeError(path, fileReason(errno, "ошибка записи"));
+#if defined(_WIN32)
+    if (::_commit(::_fileno(file)) != 0)
         throw writeError(path, systemReason(errno));
-#elif defined(Q_OS_UNIX)
-    if (::fsync(file.handle()) != 0)
+#elif defined(MIROLAN_HAS_FSYNC)
+    if (::fsync(::fileno(file)) != 0)
         throw writeError(path, systemReason(errno));
 #endif
 }
 
-int syncFolder(const QString &)
+int descriptorOf(std::FILE *file)
+{
+#if defined(_WIN32)
+    return ::_fileno(file);
+#elif defined(MIROLAN_HAS_FSYNC)
+    return ::fileno(file);
+#else
+    (void)file;
+    return -1;
+#endif
+}
+
+int syncFolder(const std::string &)
 {
     return 0;
 }
 
-QFileDevice::Permissions newFilePermissions()
+fs::perms newFilePermissions()
 {
-    return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    return fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+}
+
+fs::path fileSystemPath(const std::string &name)
+{
+#if defined(_WIN32)
+    // The program's names are UTF-8 on every system.
+    return fs::path(std::u8string(name.begin(), name.end()));
+#else
+    return name;
+#endif
 }
 
 namespace {
 
-constexpr int CopySlots = 8;
-struct CopySlot
+extern "C" int removeName(const char *name)
 {
-    std::atomic<bool> kept{false};
-    char name[1024];
-};
-CopySlot gCopies[CopySlots];
+    return std::remove(name);
+}
 
 extern "C" void removeCopiesAndExit(int signal)
 {
-    for (CopySlot &slot : gCopies) {
-        if (slot.kept.load())
-            std::remove(slot.name);
-    }
+    removeKeptCopies(removeName);
     std::_Exit(128 + signal);
 }
 
 } // namespace
-
-int keepCopy(const QString &name)
-{
-    const QByteArray bytes = QFile::encodeName(name);
-    for (int i = 0; i < CopySlots && bytes.size() < qsizetype(sizeof gCopies[i].name); ++i) {
-        if (!gCopies[i].kept.load()) {
-            std::memcpy(gCopies[i].name, bytes.constData(), size_t(bytes.size()) + 1);
-            gCopies[i].kept.store(true);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void forgetCopy(int slot)
-{
-    if (slot >= 0 && slot < CopySlots)
-        gCopies[slot].kept.store(false);
-}
 
 void removeCopiesOnSignals()
 {

@@ -2,136 +2,118 @@
 
 #include "engine/Messages.h"
 #include "io/Copy.h"
-#include "io/FileIo.h"
 
-#include <QFileInfo>
-
-#include <new>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace mirolan::io {
 
 namespace detail {
 
-QString systemReason(int code)
+std::string systemReason(int code)
 {
-    return QString::fromStdString(engine::systemReason(code));
+    return engine::systemReason(code);
 }
 
-QString fileReason(const QFileDevice &file, int code)
+std::string fileReason(int code, const char *fallback)
 {
-    if (code != 0)
-        return systemReason(code);
-    switch (file.error()) {
-    case QFileDevice::ReadError:
-        return QStringLiteral("ошибка чтения");
-    case QFileDevice::WriteError:
-        return QStringLiteral("ошибка записи");
-    case QFileDevice::ResourceError:
-        return QStringLiteral("не хватает места или других ресурсов системы");
-    case QFileDevice::OpenError:
-        return QStringLiteral("файл не открывается");
-    case QFileDevice::PermissionsError:
-        return systemReason(EACCES);
-    case QFileDevice::RenameError:
-        return QStringLiteral("файл не переименовывается");
-    case QFileDevice::PositionError:
-        return QStringLiteral("нельзя перейти к нужному месту файла");
-    default:
-        return QStringLiteral("ошибка ввода-вывода");
-    }
+    return code != 0 ? systemReason(code) : std::string(fallback);
 }
 
-Error openError(const QString &path, const QString &reason)
+std::string nativeName(std::string path)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось открыть файл"), path, reason);
+    constexpr auto separator = std::filesystem::path::preferred_separator;
+    if constexpr (separator != '/')
+        std::replace(path.begin(), path.end(), '/', char(separator));
+    return path;
 }
 
-Error readError(const QString &path, const QString &reason)
+engine::Error openError(const std::string &path, std::string reason)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось прочитать файл"), path, reason);
+    return {engine::Verb::Open, nativeName(path), std::move(reason)};
 }
 
-Error writeError(const QString &path, const QString &reason)
+engine::Error readError(const std::string &path, std::string reason)
 {
-    return Error::aboutFile(QStringLiteral("Не удалось записать файл"), path, reason);
+    return {engine::Verb::Read, nativeName(path), std::move(reason)};
 }
 
-Error shrankError(const QString &path)
+engine::Error writeError(const std::string &path, std::string reason)
 {
-    return readError(path, QStringLiteral("файл стал короче, пока его читали"));
+    return {engine::Verb::Write, nativeName(path), std::move(reason)};
 }
 
-QString notRegularReason()
+engine::Error shrankError(const std::string &path)
 {
-    return QStringLiteral("он не является обычным файлом");
+    return readError(path, "файл стал короче, пока его читали");
 }
 
-Error changedError(const QString &input, bool inPlace, const QString &target)
+std::string notRegularReason()
 {
-    const QString reason = QStringLiteral("файл изменился во время записи, не заменён");
-    return inPlace ? writeError(target, reason) : readError(input, reason);
+    return "он не является обычным файлом";
 }
 
-Error busyError(const QString &target)
+std::string outOfMemoryReason(std::int64_t bytes)
 {
-    return writeError(target, QStringLiteral("файл занят другой программой"));
+    return "недостаточно памяти для " + std::to_string(bytes) + " байт";
 }
 
-Error readOnlyError(const QString &target)
+engine::Error changedError(const std::string &input, bool inPlace, const std::string &target)
 {
-    return writeError(target, QStringLiteral("файл только для чтения"));
+    std::string reason = "файл изменился во время записи, не заменён";
+    return inPlace ? writeError(target, std::move(reason)) : readError(input, std::move(reason));
 }
 
-QString temporaryPattern(const QString &target)
+engine::Error busyError(const std::string &target)
 {
-    return QFileInfo(target).absolutePath() + QStringLiteral("/.mirolan-XXXXXX");
+    return writeError(target, "файл занят другой программой");
 }
 
-std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack)
+engine::Error readOnlyError(const std::string &target)
+{
+    return writeError(target, "файл только для чтения");
+}
+
+std::string absoluteName(const std::string &path)
+{
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    std::string name = (failure ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    // A folder's name keeps no "/" at its end, the root's alone.
+    if (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+std::string folderOf(const std::string &path)
+{
+    return std::filesystem::path(absoluteName(path)).parent_path().string();
+}
+
+std::string temporaryPattern(const std::string &target)
+{
+    return folderOf(target) + "/.mirolan-XXXXXX";
+}
+
+std::optional<engine::Error> copyMismatch(const PatchedCopy &job, std::int64_t size, ByteView readBack)
 {
     if (size != job.size()) {
-        return copyCheckFailed(job.target,
-                               QStringLiteral("в ней %1 байт, а должно быть %2").arg(size).arg(job.size()));
+        return copyCheckFailed(job.target, "в ней " + std::to_string(size) + " байт, а должно быть "
+                                               + std::to_string(job.size()));
     }
     if (job.verify)
         return job.verify(readBack);
-    if (readBack != job.patch)
-        return copyCheckFailed(job.target, QStringLiteral("записанные байты читаются не такими"));
+    if (!std::equal(readBack.begin(), readBack.end(), job.patch.begin(), job.patch.end()))
+        return copyCheckFailed(job.target, "записанные байты читаются не такими");
     return std::nullopt;
 }
 
 } // namespace detail
 
-Error copyCheckFailed(const QString &path, const QString &detail)
+engine::Error copyCheckFailed(const std::string &path, const std::string &detail)
 {
-    return detail::writeError(path,
-                              QStringLiteral("копия не прошла проверку (%1), файл не заменён").arg(detail));
-}
-
-QByteArray readAt(QFile &file, qint64 offset, qint64 length)
-{
-    using detail::readError;
-    QByteArray bytes;
-    try {
-        bytes = QByteArray(length, Qt::Uninitialized);
-    } catch (const std::bad_alloc &) {
-        throw readError(file.fileName(), QStringLiteral("недостаточно памяти для %1 байт").arg(length));
-    }
-    errno = 0;
-    if (!file.seek(offset))
-        throw readError(file.fileName(), detail::fileReason(file, errno));
-    qint64 done = 0;
-    while (done < length) {
-        errno = 0;
-        const qint64 got = file.read(bytes.data() + done, length - done);
-        if (got < 0)
-            throw readError(file.fileName(), detail::fileReason(file, errno));
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
+    return detail::writeError(path, "копия не прошла проверку (" + detail + "), файл не заменён");
 }
 
 } // namespace mirolan::io

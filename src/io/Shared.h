@@ -1,43 +1,52 @@
 #pragma once
 
 // What every file of the io library shares, and none of them calls back into:
-// the failures' messages, reading by position, and a saved copy's check.
+// the failures' messages and a saved copy's check.
 
-#include "io/Error.h"
+#include "engine/Error.h"
+#include "io/FileIo.h"
 
-#include <QByteArrayView>
-#include <QFileDevice>
-#include <QString>
-
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace mirolan::io::detail {
 
 struct PatchedCopy;
 
 // The Russian reason of a system error number, whatever the locale.
-QString systemReason(int code);
-// The reason of a failed call on a Qt file: the system's error number where
-// the call left one (`code`, read right after it), else Qt's kind of error.
-QString fileReason(const QFileDevice &file, int code);
+std::string systemReason(int code);
+// The reason of a failed call on a file: the system's error number where the
+// call left one (`code`, read right after it), else `fallback`.
+std::string fileReason(int code, const char *fallback);
 
-Error openError(const QString &path, const QString &reason);
-Error readError(const QString &path, const QString &reason);
-Error writeError(const QString &path, const QString &reason);
-Error shrankError(const QString &path);
-QString notRegularReason();
+// A file's name as the messages show it: the system's own separators.
+std::string nativeName(std::string path);
+
+engine::Error openError(const std::string &path, std::string reason);
+engine::Error readError(const std::string &path, std::string reason);
+engine::Error writeError(const std::string &path, std::string reason);
+engine::Error shrankError(const std::string &path);
+std::string notRegularReason();
+std::string outOfMemoryReason(std::int64_t bytes);
 
 // A save refused because the file it copies changed under the copy, or
 // because another program holds the file.
-Error changedError(const QString &input, bool inPlace, const QString &target);
-Error busyError(const QString &target);
-Error readOnlyError(const QString &target);
+engine::Error changedError(const std::string &input, bool inPlace, const std::string &target);
+engine::Error busyError(const std::string &target);
+engine::Error readOnlyError(const std::string &target);
 
-// The temporary copy's name pattern in the target's folder: short and fixed,
-// so that it fits wherever the target's own name does.
-QString temporaryPattern(const QString &target);
+// The folder of `path`, absolute, and the temporary copy's name pattern in
+// the target's folder: short and fixed, so that it fits wherever the
+// target's own name does. The pattern ends in six X.
+std::string folderOf(const std::string &path);
+std::string temporaryPattern(const std::string &target);
+
+// `path` made absolute against the working folder, "." and ".." parts
+// resolved by name alone, links kept.
+std::string absoluteName(const std::string &path);
 
 // The check of a copy before it replaces anything: its size and its patch.
-std::optional<Error> copyMismatch(const PatchedCopy &job, qint64 size, QByteArrayView readBack);
+std::optional<engine::Error> copyMismatch(const PatchedCopy &job, std::int64_t size, ByteView readBack);
 
 } // namespace mirolan::io::detail

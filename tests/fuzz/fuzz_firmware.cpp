@@ -5,9 +5,9 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "core/GlyphStrip.h"
-#include "io/Error.h"
 #include "io/Firmware.h"
 #include "support/Glyphs.h"
+#include "support/PlainIo.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -58,17 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ::close(fd);
 
     try {
-        const QImage strip = toQImage(io::readFirmwareStrip(gPath));
+        const QImage strip = toQImage(io::readFirmwareStrip(fixtures::local(gPath)));
         if (length < FontBlockEnd)
             fuzz::fail("a firmware too short for the block was read");
         QImage expected = newStrip();
         DecodeGlyphBlock(block, expected);
         if (strip != expected)
             fuzz::fail("the glyphs read differ from the block in the file");
-    } catch (const Error &error) {
+    } catch (const engine::Error &error) {
         if (length >= FontBlockEnd)
             fuzz::fail("a firmware holding the block was refused");
-        if (!error.message().contains(QDir::toNativeSeparators(gPath)))
+        if (!messageOf(error).contains(QDir::toNativeSeparators(gPath)))
             fuzz::fail("a refusal that does not name the file");
     }
     ::unlink(name.constData());

@@ -6,9 +6,10 @@
 
 #include "fuzz/FuzzSupport.h"
 
+#include "core/ImageView.h"
 #include "engine/Picture.h"
-#include "io/Error.h"
 #include "io/Picture.h"
+#include "support/PlainIo.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -26,8 +27,8 @@ using mirolan::engine::PictureFormat;
 bool refused(QByteArrayView bytes)
 {
     try {
-        mirolan::io::decodePicture(bytes, QStringLiteral("cut.png"));
-    } catch (const mirolan::Error &) {
+        mirolan::io::decodePicture(fixtures::bytesOf(bytes), "cut.png");
+    } catch (const mirolan::engine::Error &) {
         return true;
     }
     return false;
@@ -121,16 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString path = QStringLiteral("fuzz.bmp");
     Image first;
     try {
-        first = mirolan::io::decodePicture(bytes, path);
-    } catch (const mirolan::Error &error) {
-        if (!error.message().startsWith(QStringLiteral("Не удалось загрузить рисунок fuzz.bmp: ")))
+        first = mirolan::io::decodePicture(fixtures::bytesOf(bytes), fixtures::local(path));
+    } catch (const mirolan::engine::Error &error) {
+        if (!mirolan::messageOf(error).startsWith(QStringLiteral("Не удалось загрузить рисунок fuzz.bmp: ")))
             fuzz::fail("a refusal that does not name the picture");
         return 0;
     }
     if (first.isEmpty())
         fuzz::fail("an accepted picture without pixels");
     // Pixels left to chance would differ between two decodings of the same bytes.
-    if (mirolan::io::decodePicture(bytes, path) != first)
+    if (mirolan::io::decodePicture(fixtures::bytesOf(bytes), fixtures::local(path)) != first)
         fuzz::fail("the same bytes decoded to two pictures");
     compareWithOtherReaders(bytes, first);
     return 0;

@@ -6,9 +6,13 @@
 
 #include "io/Faults.h"
 
+#include <QFile>
+
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <mutex>
+#include <string>
 
 #include <unistd.h>
 
@@ -30,10 +34,10 @@ std::function<void(const QString &)> gChange;
 
 namespace faults {
 
-qint64 writeAllowance(qint64 written)
+std::int64_t writeAllowance(std::int64_t written)
 {
     const qint64 failAfter = gFailWritesAfter.load();
-    return failAfter < 0 ? std::numeric_limits<qint64>::max() : failAfter - written;
+    return failAfter < 0 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(failAfter) - written;
 }
 
 bool kernelCopyRefused()
@@ -65,8 +69,9 @@ void beforeCheck(int fd)
     }
 }
 
-void beforeSourceCheck(const QString &input)
+void beforeSourceCheck(const std::string &name)
 {
+    const QString input = QFile::decodeName(QByteArray::fromStdString(name));
     std::function<void(const QString &)> change;
     {
         const std::scoped_lock lock(gChangeMutex);

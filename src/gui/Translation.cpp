@@ -1,4 +1,4 @@
-#include "io/Translation.h"
+#include "gui/Translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -7,7 +7,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace mirolan::io {
+namespace mirolan::gui {
 
 void useRussian(QCoreApplication &application)
 {
@@ -21,4 +21,4 @@ void useRussian(QCoreApplication &application)
         delete qtWords;  // nothing to translate with: Qt's words stay English
 }
 
-} // namespace mirolan::io
+} // namespace mirolan::gui

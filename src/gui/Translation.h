@@ -5,13 +5,13 @@
 
 class QCoreApplication;
 
-namespace mirolan::io {
+namespace mirolan::gui {
 
 // Installs Qt's Russian translation ("Да", "Нет", the file and font dialogs,
 // the command-line parser) into `application`, when the system has it, and
 // makes Russian the default locale, so that numbers, sizes and dates that Qt
 // writes read in Russian too. Reading the translation from the system's Qt
-// translation folder is why this lives with the files and not in the core.
+// translation folder is why this lives with the windows and not in the core.
 void useRussian(QCoreApplication &application);
 
-} // namespace mirolan::io
+} // namespace mirolan::gui

@@ -1,4 +1,4 @@
-#include "io/Error.h"
+#include "gui/Error.h"
 
 #include "engine/Messages.h"
 
