@@ -507,28 +507,21 @@ void TestFileCommands::saveFaults()
     QByteArray expected = readFile(file);
 
     std::optional<fixtures::AsUser> user;
-    int locked = -1;
+    std::optional<io::testing::HeldLock> locked;
     switch (fault) {
     case SaveFault::FolderSync:
         io::testing::failFolderSync(EIO);
         break;
     case SaveFault::Rewritten:
-        io::testing::changeSourceDuringCopy([](const QString &input) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            QFile other(input);
-            if (other.open(QIODevice::ReadWrite) && other.seek(100))
-                other.write("Z");
-        });
+        io::testing::rewriteSourceDuringCopy();
         expected[100] = 'Z';
         break;
     case SaveFault::AttributeList:
         io::testing::failAttributeList(EIO);
         break;
     case SaveFault::Locked:
-        locked = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(locked >= 0);
-        QCOMPARE(::flock(locked, LOCK_EX), 0);
-        io::testing::setLockPatience(50);
+        locked.emplace(file);
+        QVERIFY(locked->held());
         break;
     case SaveFault::ReadOnly:
         QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0444), 0);
@@ -555,8 +548,7 @@ void TestFileCommands::saveFaults()
         answers.append(acknowledge());
     const QList<modal::Shown> seen = run("N5", answers);
     user.reset();
-    if (locked >= 0)
-        ::close(locked);
+    locked.reset();
 
     QCOMPARE(seen.size(), answers.size());
     const bool written = fault == SaveFault::FolderSync || fault == SaveFault::DefaultAcl;

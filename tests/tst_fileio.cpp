@@ -750,24 +750,16 @@ void TestFileIo::refusedBeforeRename()
 
     QByteArray expected = firmwareFixture();
     QString message = writeMessage(target, reason);
-    // Another program's write, later than the stamps' granule so that the
-    // times show it as well as the bytes.
-    const auto rewrite = [](const QString &input) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QFile file(input);
-        if (file.open(QIODevice::ReadWrite) && file.seek(100))
-            file.write("Z");
-    };
     std::optional<fixtures::AsUser> user;
-    int locked = -1;
+    std::optional<io::testing::HeldLock> locked;
     switch (refusal) {
     case Refusal::SourceRewritten:
-        io::testing::changeSourceDuringCopy(rewrite);
+        io::testing::rewriteSourceDuringCopy();
         message =
             QStringLiteral("Не удалось прочитать файл %1: %2").arg(QDir::toNativeSeparators(source), reason);
         break;
     case Refusal::SourceRewrittenInPlace:
-        io::testing::changeSourceDuringCopy(rewrite);
+        io::testing::rewriteSourceDuringCopy();
         expected[100] = 'Z';
         break;
     case Refusal::SourceCut:
@@ -787,10 +779,8 @@ void TestFileIo::refusedBeforeRename()
 #ifdef MIROLAN_PORTABLE_IO
         QSKIP("the portable build takes no locks");
 #endif
-        locked = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(locked >= 0);
-        QCOMPARE(::flock(locked, LOCK_EX), 0);
-        io::testing::setLockPatience(50);
+        locked.emplace(target);
+        QVERIFY(locked->held());
         break;
     case Refusal::ReadOnly:
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0444), 0);
@@ -811,8 +801,7 @@ void TestFileIo::refusedBeforeRename()
         QCOMPARE(messageOf(e), message);
     }
     user.reset();
-    if (locked >= 0)
-        ::close(locked);
+    locked.reset();
     QVERIFY2(readFile(target) == expected, "the target changed");
     QCOMPARE(entries(dir.path()), names);
 }

@@ -237,24 +237,18 @@ void TestSaves::faults()
     const QString output = path(u"out.bin"_s);
     QVERIFY(writeFile(output, "old output"));
     QByteArray expected = readFile(firmware);
-    const auto rewrite = [](const QString &input) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        QFile file(input);
-        if (file.open(QIODevice::ReadWrite) && file.seek(100))
-            file.write("Z");
-    };
     QStringList arguments{u"import"_s, firmware, path(u"A.bmp"_s)};
-    int locked = -1;
+    std::optional<io::testing::HeldLock> locked;
     switch (fault) {
     case Fault::FolderSync:
         io::testing::failFolderSync(EIO);
         break;
     case Fault::SourceRewritten:
-        io::testing::changeSourceDuringCopy(rewrite);
+        io::testing::rewriteSourceDuringCopy();
         expected[100] = 'Z';
         break;
     case Fault::SourceRewrittenToOutput:
-        io::testing::changeSourceDuringCopy(rewrite);
+        io::testing::rewriteSourceDuringCopy();
         expected[100] = 'Z';  // the other program's write stands
         arguments << u"-o"_s << output;
         break;
@@ -262,17 +256,14 @@ void TestSaves::faults()
         io::testing::failAttributeList(EIO);
         break;
     case Fault::Locked:
-        locked = ::open(QFile::encodeName(firmware).constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(locked >= 0);
-        QCOMPARE(::flock(locked, LOCK_EX), 0);
-        io::testing::setLockPatience(50);
+        locked.emplace(firmware);
+        QVERIFY(locked->held());
         break;
     }
     const QStringList names = entries(mDir->path());
 
     const Run run = runHere(arguments);
-    if (locked >= 0)
-        ::close(locked);
+    locked.reset();
 
     QCOMPARE(run.status, status);
     message.replace(u"%1"_s, firmware).replace(u"%2"_s, output);

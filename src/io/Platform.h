@@ -66,9 +66,15 @@ void ignoreBrokenPipes();
 // Points standard error at the null device, so that libraries writing there
 // themselves are silent, and returns a stream onto the real one for the
 // program's own messages (sanitizer reports go there too). Returns null and
-// leaves standard error as it is where this cannot be done.
+// leaves standard error as it is where this cannot be done; the words of the
+// libraries io calls (libpng's) are then dropped instead, until
+// restoreStandardError.
 std::FILE *silenceStandardError();
 // Undoes silenceStandardError, closing the stream it returned.
 void restoreStandardError(std::FILE *kept);
+
+// Where the libraries io calls write their own words: standard error, or
+// nowhere (null) while silenceStandardError could not silence it.
+std::FILE *libraryMessages();
 
 } // namespace mirolan::io::platform

@@ -386,6 +386,11 @@ std::FILE *silenceStandardError()
     return stream;
 }
 
+std::FILE *libraryMessages()
+{
+    return stderr;
+}
+
 void restoreStandardError(std::FILE *kept)
 {
     if (!kept)

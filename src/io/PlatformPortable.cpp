@@ -10,11 +10,13 @@
 #include "io/Shared.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -241,12 +243,25 @@ void ignoreBrokenPipes()
 #endif
 }
 
+namespace {
+std::atomic<bool> gLibrariesQuiet{false};
+} // namespace
+
 std::FILE *silenceStandardError()
 {
+    gLibrariesQuiet = true;
     return nullptr;
 }
 
-void restoreStandardError(std::FILE *) {}
+void restoreStandardError(std::FILE *)
+{
+    gLibrariesQuiet = false;
+}
+
+std::FILE *libraryMessages()
+{
+    return gLibrariesQuiet ? nullptr : stderr;
+}
 
 } // namespace platform
 

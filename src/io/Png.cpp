@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/Picture.h"
+#include "io/Platform.h"
 
 #include <png.h>
 
@@ -37,19 +38,21 @@ struct PngRead
 };
 
 // libpng's own words go to standard error, as its default handlers send them
-// (mirolan-cli keeps them quiet unless asked); the reason of the refusal is
-// ours.
+// (mirolan-cli keeps them quiet unless asked: platform::libraryMessages); the
+// reason of the refusal is ours.
 void onError(png_structp png, png_const_charp message)
 {
     auto *read = static_cast<PngRead *>(png_get_error_ptr(png));
     read->error = message ? message : "";
-    std::fprintf(stderr, "libpng error: %s\n", read->error.c_str());
+    if (std::FILE *words = platform::libraryMessages())
+        std::fprintf(words, "libpng error: %s\n", read->error.c_str());
     png_longjmp(png, 1);
 }
 
 void onWarning(png_structp, png_const_charp message)
 {
-    std::fprintf(stderr, "libpng warning: %s\n", message ? message : "");
+    if (std::FILE *words = platform::libraryMessages())
+        std::fprintf(words, "libpng warning: %s\n", message ? message : "");
 }
 
 void readBytes(png_structp png, png_bytep into, png_size_t length)

@@ -14,6 +14,11 @@
 #include <mutex>
 #include <string>
 
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mirolan::io {
@@ -150,6 +155,30 @@ void failAttributeList(int code)
 void setLockPatience(int milliseconds)
 {
     gLockPatience.store(milliseconds);
+}
+
+void rewriteSourceDuringCopy()
+{
+    changeSourceDuringCopy([](const QString &input) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QFile file(input);
+        if (file.open(QIODevice::ReadWrite) && file.seek(100))
+            file.write("Z");
+    });
+}
+
+HeldLock::HeldLock(const QString &path)
+    : mFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+{
+    mHeld = mFd >= 0 && ::flock(mFd, LOCK_EX) == 0;
+    setLockPatience(50);
+}
+
+HeldLock::~HeldLock()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    setLockPatience(-1);
 }
 
 void resetFaults()

@@ -48,6 +48,28 @@ void failAttributeList(int code);
 // as the program waits.
 void setLockPatience(int milliseconds);
 
+// The usual faults of another program, as the save tables set them up:
+//
+// its write of "Z" over byte 100 of the input once the next copy is checked,
+// 20 ms on so that the input's times show it as well as its bytes;
+void rewriteSourceDuringCopy();
+
+// its exclusive lock on the file at `path`, held while this lives, with a
+// save's patience for it cut to 50 ms.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString &path);
+    ~HeldLock();
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool held() const { return mHeld; }
+
+private:
+    int mFd = -1;
+    bool mHeld = false;
+};
+
 // All of the above off.
 void resetFaults();
 
