@@ -9,6 +9,7 @@
 #include "engine/Error.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,13 +23,14 @@ namespace mirolan::io {
 using Bytes = std::vector<engine::Byte>;
 using ByteView = std::span<const engine::Byte>;
 
-// A regular file open for reading, by position. Made by openRegularFile;
-// what the handle is belongs to the platform (a descriptor on Linux).
+// A regular file open for reading, by position. Made by openRegularFile,
+// which holds it by the platform's means: a descriptor on Linux, a stream of
+// the C library elsewhere.
 class InputFile
 {
 public:
-    InputFile(std::string name, std::int64_t size, std::intptr_t handle)
-        : mName(std::move(name)), mSize(size), mHandle(handle)
+    InputFile(std::string name, std::int64_t size, int descriptor, std::FILE *stream)
+        : mName(std::move(name)), mSize(size), mDescriptor(descriptor), mStream(stream)
     {}
     ~InputFile();
     InputFile(const InputFile &) = delete;
@@ -38,12 +40,14 @@ public:
     const std::string &name() const noexcept { return mName; }
     // Its size when it was opened: the most a reader should take from it.
     std::int64_t size() const noexcept { return mSize; }
-    std::intptr_t handle() const noexcept { return mHandle; }
+    int descriptor() const noexcept { return mDescriptor; }
+    std::FILE *stream() const noexcept { return mStream; }
 
 private:
     std::string mName;
     std::int64_t mSize;
-    std::intptr_t mHandle;
+    int mDescriptor;
+    std::FILE *mStream;
 };
 
 // `path` opened for reading, unbuffered, when it is a regular file. A FIFO, a

@@ -143,7 +143,7 @@ private:
 
 int fdOf(const InputFile &file)
 {
-    return int(file.handle());
+    return file.descriptor();
 }
 
 // Up to `length` bytes at `offset` into `into`, fewer where the file ends
@@ -178,8 +178,8 @@ Bytes bytesFor(std::int64_t length, const std::string &path)
 
 InputFile::~InputFile()
 {
-    if (mHandle >= 0)
-        ::close(int(mHandle));
+    if (mDescriptor >= 0)
+        ::close(mDescriptor);
 }
 
 std::unique_ptr<InputFile> openRegularFile(const std::string &path)
@@ -187,7 +187,7 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
     std::int64_t size = 0;
     Descriptor fd(openRegular(path, size));
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    auto file = std::make_unique<InputFile>(path, size, fd.get());
+    auto file = std::make_unique<InputFile>(path, size, fd.get(), nullptr);
     fd.release();
     return file;
 }
@@ -462,16 +462,17 @@ public:
 
     void writeAt(ByteView data, std::int64_t offset)
     {
-        for (std::int64_t done = 0; done < std::int64_t(data.size());) {
-            const std::int64_t chunk = std::min(std::int64_t(data.size()) - done, allowance());
-            const ssize_t put = ::pwrite(mOut, data.data() + done, size_t(chunk), off_t(offset + done));
+        for (std::size_t done = 0; done < data.size();) {
+            const std::int64_t chunk = std::min(std::int64_t(data.size() - done), allowance());
+            const ssize_t put =
+                ::pwrite(mOut, data.data() + done, size_t(chunk), off_t(offset + std::int64_t(done)));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
                 throw writeError(mJob.target, systemReason(errno));
             if (put == 0)  // no progress and no error: do not spin
                 throw writeError(mJob.target, systemReason(EIO));
-            done += put;
+            done += std::size_t(put);
             mWritten += put;
         }
     }

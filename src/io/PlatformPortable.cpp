@@ -37,7 +37,7 @@ namespace {
 
 std::FILE *streamOf(const InputFile &file)
 {
-    return reinterpret_cast<std::FILE *>(file.handle());
+    return file.stream();
 }
 
 // Moves `stream` to `offset`: 0, or the system's error number (EOVERFLOW
@@ -56,8 +56,8 @@ int seekTo(std::FILE *stream, std::int64_t offset)
 
 InputFile::~InputFile()
 {
-    if (mHandle != 0)
-        std::fclose(streamOf(*this));
+    if (mStream)
+        std::fclose(mStream);
 }
 
 std::unique_ptr<InputFile> openRegularFile(const std::string &path)
@@ -81,7 +81,7 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
         std::fclose(stream);
         throw openError(path, fileReason(code, "нельзя перейти к нужному месту файла"));
     }
-    return std::make_unique<InputFile>(path, std::int64_t(size), reinterpret_cast<std::intptr_t>(stream));
+    return std::make_unique<InputFile>(path, std::int64_t(size), -1, stream);
 }
 
 Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)

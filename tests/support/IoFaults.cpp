@@ -74,16 +74,16 @@ void beforeCheck(int fd)
     }
 }
 
-void beforeSourceCheck(const std::string &name)
+void beforeSourceCheck(const std::string &input)
 {
-    const QString input = QFile::decodeName(QByteArray::fromStdString(name));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(input));
     std::function<void(const QString &)> change;
     {
         const std::scoped_lock lock(gChangeMutex);
         change = std::exchange(gChange, {});
     }
     if (change)
-        change(input);
+        change(name);
 }
 
 int folderSyncFailure()
