@@ -102,8 +102,7 @@ TForm1::TForm1(QWidget *parent)
           return about;
       }),
       mStripView(imageView(mDocument.strip())),
-      mScratchView(imageView(mDocument.scratch())), mZoomImage(engine::ZoomWidth, engine::ZoomHeight),
-      mZoom(imageView(mZoomImage))
+      mScratchView(imageView(mDocument.scratch()))
 {
     setObjectName(u"Form1"_s);
     // The window is a view of the document: whatever changes it, the window
@@ -408,6 +407,7 @@ void TForm1::Enable()
 {
     pt->setEnabled(true);
     Ed->show();
+    RefrechImage();
     for (QAction *action : std::as_const(mEditingActions))
         action->setEnabled(true);
     fitReadout();
@@ -432,11 +432,27 @@ void TForm1::fitReadout()
 
 void TForm1::RefrechImage()
 {
-    engine::drawZoom(mDocument.strip(), Rehot->isChecked(), mZoomImage);
+    // The zoomed view is drawn from the moment the editor panel first shows;
+    // until then it would be drawn, 368 KB of it, for nobody to see.
+    if (!Ed->isHidden()) {
+        engine::drawZoom(mDocument.strip(), Rehot->isChecked(), mZoomImage);
+        if (mZoom.isNull())  // made by its first drawing, the same buffer after
+            mZoom = imageView(mZoomImage);
+    }
     OrFont->update();
     Zoom->update();
     if (mLargeView)
         mLargeView->redraw();
+}
+
+QImage TForm1::zoomImage() const
+{
+    if (!mZoomImage.isEmpty())
+        return mZoom.copy();
+    // Not drawn yet: as it would be drawn now.
+    engine::Image zoom;
+    engine::drawZoom(mDocument.strip(), Rehot->isChecked(), zoom);
+    return imageView(zoom).copy();
 }
 
 bool TForm1::gridShown() const

@@ -88,7 +88,7 @@ public:
     // The pixels of the moment, as images of their own.
     QImage strip() const { return mStripView.copy(); }
     QImage scratch() const { return mScratchView.copy(); }
-    QImage zoomImage() const { return mZoom.copy(); }
+    QImage zoomImage() const;
     int shiftX() const { return mDocument.shiftX(); }
     int shiftY() const { return mDocument.shiftY(); }
     // The firmware file Save writes: the last one that opened successfully.
@@ -241,7 +241,7 @@ private:
     // image components; the scratch view follows the image the document holds.
     QImage mStripView;
     QImage mScratchView;
-    engine::Image mZoomImage;  // 720 x 128 view of the strip
+    engine::Image mZoomImage;  // 720 x 128 view of the strip, once the editor panel shows
     QImage mZoom;
     // The commands the table makes available only in the editing state.
     QList<QAction *> mEditingActions;
