@@ -10,6 +10,7 @@
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
 #include "core/GlyphStrip.h"
+#include "engine/Error.h"
 #include "gui/Unit1.h"
 #include "support/Glyphs.h"
 

@@ -13,8 +13,6 @@
 #include "io/Picture.h"
 #include "io/Platform.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -37,30 +35,24 @@ std::FILE *gErrors = stderr;
 
 // Keeps what the libraries say off standard error, so that a failure is the
 // one line the tool prints: messages a library writes to standard error
-// itself (libpng does) by pointing that descriptor at the null device, Qt's
-// through a handler that drops them. The tool's own messages and a
-// sanitizer's reports go to a copy of the real standard error.
+// itself (libpng does) go to the null device, and the tool's own messages
+// and a sanitizer's reports to a copy of the real standard error.
 class QuietLibraries
 {
 public:
     QuietLibraries()
     {
-        mPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        // Where silencing fails, nothing is lost: the tool is only noisier.
+        // Where silencing fails, io drops the libraries' words instead.
         if (std::FILE *kept = io::platform::silenceStandardError())
             gErrors = kept;
     }
     ~QuietLibraries()
     {
-        qInstallMessageHandler(mPrevious);
         io::platform::restoreStandardError(gErrors == stderr ? nullptr : gErrors);
         gErrors = stderr;
     }
     QuietLibraries(const QuietLibraries &) = delete;
     QuietLibraries &operator=(const QuietLibraries &) = delete;
-
-private:
-    QtMessageHandler mPrevious = nullptr;
 };
 
 void print(std::FILE *stream, std::string_view text)

@@ -137,26 +137,20 @@ TEST_CASE("an argument that is not UTF-8 is refused, the first one, its bytes sh
         Strings arguments;
         const char *shown;  // nullptr: taken
     };
+    // Octal escapes, which end after three digits, where a letter follows.
     const Row rows[] = {
         {{"fw.bin", "прошивка.bin", ""}, nullptr},
         {{"\xf4\x8f\xbf\xbf", "\xef\xbf\xbe", "\xf0\x9f\x98\x80"}, nullptr},  // U+10FFFF, U+FFFE, U+1F600
-        {{"\xef\xbb\xbf"
-          "a"},
-         nullptr},  // a byte order mark is a character like any other
-        {{"a\xff"
-          "b",
-          "\xfe"},
-         "a\\xffb"},
-        {{"\x80"}, "\\x80"},
-        {{"\xc0\x80"}, "\\xc0\\x80"},  // overlong
-        {{"\xe0\x80\xaf"}, "\\xe0\\x80\\xaf"},  // overlong
-        {{"\xed\xa0\x80"}, "\\xed\\xa0\\x80"},  // a surrogate
-        {{"\xf4\x90\x80\x80"}, "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
-        {{"a\xe2\x82"
-          "b"},
-         "a\\xe2\\x82b"},  // cut short
-        {{"\xd0"}, "\\xd0"},  // cut at the end
-        {{"\x01\xff"}, "\\x01\\xff"},
+        {{"\357\273\277a"}, nullptr},  // a byte order mark is a character like any other
+        {{"a\377b", "\xfe"}, R"(a\xffb)"},
+        {{"\x80"}, R"(\x80)"},
+        {{"\xc0\x80"}, R"(\xc0\x80)"},  // overlong
+        {{"\xe0\x80\xaf"}, R"(\xe0\x80\xaf)"},  // overlong
+        {{"\xed\xa0\x80"}, R"(\xed\xa0\x80)"},  // a surrogate
+        {{"\xf4\x90\x80\x80"}, R"(\xf4\x90\x80\x80)"},  // past U+10FFFF
+        {{"a\342\202b"}, R"(a\xe2\x82b)"},  // cut short
+        {{"\xd0"}, R"(\xd0)"},  // cut at the end
+        {{"\x01\xff"}, R"(\x01\xff)"},
     };
     for (const Row &row : rows) {
         CAPTURE(row.arguments.front());
