@@ -150,15 +150,18 @@ function refuse(verb, name, error) {
 // The strip's pixels go to two canvases of the strip's size: the strip at
 // actual size, and the zoomed view, which the browser scales four times
 // without smoothing. The grid lies over the zoomed view on a canvas of its
-// own, drawn once from the engine's zoom: each redraw puts only the strip's
-// pixels, a sixteenth of the view's.
+// own, drawn once from the engine's zoom when it is first shown (the page
+// starts without it): each redraw puts only the strip's pixels, a sixteenth
+// of the view's.
 const strip = $('OrFont').getContext('2d');
 const zoom = $('Zoom').getContext('2d');
 const stripPixels = new ImageData(Layout.stripWidth, Layout.stripHeight);
 let grid = false;
+let gridDrawn = false;
 let brush = false;
 
-{
+function drawGrid() {
+  if (gridDrawn) return;
   const overlay = $('Grid');
   overlay.width = Layout.zoomWidth;
   overlay.height = Layout.zoomHeight;
@@ -166,6 +169,7 @@ let brush = false;
   const pixels = new ImageData(Layout.zoomWidth, Layout.zoomHeight);
   pixels.data.set(engine.HEAPU8.subarray(at, at + pixels.data.length));
   overlay.getContext('2d').putImageData(pixels, 0, 0);
+  gridDrawn = true;
 }
 
 function drawStrip() {
@@ -203,6 +207,7 @@ function showState() {
   $('driv').hidden = (s & State.Nudges) === 0;
   setChecked('brach', brush);
   setChecked('Rehot', grid);
+  if (grid) drawGrid();
   $('Grid').hidden = !grid;
   const panel = $('spPanel0');
   panel.textContent = E.text(E.call('status_text'));

@@ -38,11 +38,12 @@ struct Page
     std::string message;
     std::vector<Byte> output;
     Block block{};
-    Image zoom = Image(ZoomWidth, ZoomHeight);
-    std::vector<std::uint32_t> stripRgba = std::vector<std::uint32_t>(std::size_t(StripWidth) * StripHeight);
-    std::vector<std::uint32_t> zoomRgba = std::vector<std::uint32_t>(std::size_t(ZoomWidth) * ZoomHeight);
-    std::vector<std::uint8_t> scratchInput =
-        std::vector<std::uint8_t>(std::size_t(ScratchWidth) * ScratchHeight * 4);
+    // The page's own buffers, each sized when it is first used, so that the
+    // page's start makes only the document.
+    Image zoom;
+    std::vector<std::uint32_t> stripRgba;
+    std::vector<std::uint32_t> zoomRgba;
+    std::vector<std::uint8_t> scratchInput;
     // The brush: the colour of the stroke in progress (none for the middle
     // button) and the cell it last painted.
     std::optional<Rgb> strokeColour;
@@ -331,6 +332,7 @@ WEB_API void web_clear()
 // alpha 0 where the text painted nothing.
 WEB_API std::uint8_t *web_scratch_input()
 {
+    page().scratchInput.assign(std::size_t(ScratchWidth) * ScratchHeight * 4, 0);
     return page().scratchInput.data();
 }
 
@@ -339,6 +341,8 @@ WEB_API int web_font()
     return guarded([] {
         Page &p = page();
         Image canvas = p.document.fontCanvas();
+        if (p.scratchInput.size() != std::size_t(ScratchWidth) * ScratchHeight * 4)
+            return;
         const std::uint8_t *in = p.scratchInput.data();
         for (int y = 0; y < ScratchHeight && y < canvas.height(); ++y) {
             for (int x = 0; x < ScratchWidth && x < canvas.width(); ++x) {

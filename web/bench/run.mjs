@@ -53,13 +53,26 @@ try {
                 '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body><script src="blank.js"></script></body></html>');
 
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  // Both pages are waited for alike and without playwright's own scripts,
+  // which it puts into a page when first asked to find or evaluate something
+  // there: injected between the load event and the page's first frame they
+  // would delay that frame and be counted as the page's. One expression of
+  // the protocol waits for the mark instead.
+  const waitForMark = `new Promise((resolve) => {
+    const observer = new PerformanceObserver((list) => {
+      const [entry] = list.getEntriesByName('mirolan-ready');
+      if (entry) { observer.disconnect(); resolve(entry.startTime); }
+    });
+    observer.observe({ type: 'mark', buffered: true });
+  })`;
   async function readyTime(url) {
     const page = await context.newPage();
+    const session = await context.newCDPSession(page);
     await page.goto(url);
-    await page.waitForSelector('body[data-ready]', { state: 'attached' });
-    const time = await page.evaluate(() => performance.getEntriesByName('mirolan-ready')[0].startTime);
+    const { result } = await session.send('Runtime.evaluate', { expression: waitForMark, awaitPromise: true, returnByValue: true });
+    await session.detach();
     await page.close();
-    return time;
+    return result.value;
   }
   const pageUrl = pathToFileURL(join(opts.page, 'index.html')).href;
   const blankUrl = pathToFileURL(join(blankFolder, 'index.html')).href;
