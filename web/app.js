@@ -3,8 +3,8 @@
 // browser hands it, draws the engine's buffers on canvases, and asks the
 // user. Nothing leaves the machine: no request is made after the page loads.
 
-// Started in the page's head, so that it compiles while the page loads.
-const engine = await window.mirolanEngine;
+// The engine's script is deferred as this module is, and runs before it.
+const engine = await createMirolanEngine();
 
 const $ = (id) => document.getElementById(id);
 const utf8 = new TextEncoder();
