@@ -6,7 +6,9 @@
 // own start linked as the program is, against startup_floor, a separate
 // program of that minimal window that shares nothing with the editor; each
 // ends at its first paint and is timed from its start until it is reaped, the
-// two in turn.
+// two in turn. Once more with the editor reading the font configuration only
+// when Qt first needs it, as the minimal program does, rather than ahead on a
+// thread of its own: the editor's own work alone beside the floor's.
 //
 // In one process, what the program's own code costs each time it builds and
 // shows its windows: the editor's construct + show + first paint against the
@@ -82,17 +84,26 @@ void ProcessVsMinimalProgram(benchmark::State &state)
 {
     const Looks looks = editorLooks();
     const std::vector<std::string> editor = {STARTUP_EDITOR};
+    const std::vector<std::string> editorAlone = {STARTUP_EDITOR, "--fonts-when-needed"};
     const std::vector<std::string> minimal = {STARTUP_FLOOR, looks.caption.toStdString(),
                                               looks.label.toStdString(), std::to_string(looks.size.width()),
                                               std::to_string(looks.size.height())};
     std::printf("the minimal window: «%s», a label «%s», %d x %d\n", qPrintable(looks.caption),
                 qPrintable(looks.label), looks.size.width(), looks.size.height());
-    const auto times = bench::interleavedMedians(
-        {[&] { bench::runSeconds(editor); }, [&] { bench::runSeconds(minimal); }}, 1, 31);
+    const auto run = [](const std::vector<std::string> &program) {
+        return [&program] { bench::runSeconds(program); };
+    };
+    const auto times = bench::interleavedMedians({run(editor), run(editorAlone), run(minimal)}, 1, 31);
     for (auto _ : state)
         bench::runSeconds(editor);
-    bench::reportRatio(state, "start-up as a process: editor vs a minimal Qt program", times[0], times[1],
+    bench::reportRatio(state, "start-up as a process: editor vs a minimal Qt program", times[0], times[2],
                        1.15);
+    // The same start with the fonts read when Qt first needs them, as the
+    // minimal program reads them: the editor's own work beside the floor's,
+    // without the time reading them ahead wins.
+    bench::reportRatio(state,
+                       "start-up as a process, the fonts read when needed: editor vs a minimal Qt program",
+                       times[1], times[2], 1.15);
 }
 BENCHMARK(ProcessVsMinimalProgram)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef MIROLAN_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::gui {
@@ -23,7 +29,34 @@ QIcon windowIcon()
     return icon;
 }
 
+#ifdef MIROLAN_FONTCONFIG
+// The thread reading the font configuration ahead; a std::jthread, so that
+// even a program that ends without its application waits for it.
+std::jthread &fontReader()
+{
+    static std::jthread reader;
+    return reader;
+}
+
+void waitForFontReader()
+{
+    if (fontReader().joinable())
+        fontReader().join();
+}
+#endif
+
 } // namespace
+
+void readFontsAhead()
+{
+#ifdef MIROLAN_FONTCONFIG
+    if (fontReader().joinable())
+        return;
+    fontReader() = std::jthread([] { FcInit(); });
+    // Before Qt releases the configuration as the application ends.
+    qAddPostRoutine(waitForFontReader);
+#endif
+}
 
 void setUpApplication(QApplication &application)
 {
