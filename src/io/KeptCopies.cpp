@@ -18,7 +18,7 @@ struct CopySlot
     std::atomic<int> state{Free};
     char name[NameBytes];
 };
-CopySlot gCopies[CopySlots];
+constinit CopySlot gCopies[CopySlots]{};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 
 } // namespace

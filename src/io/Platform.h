@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <string>
 
+namespace mirolan::io::detail {
+struct PngLibrary;
+}
+
 namespace mirolan::io::platform {
 
 // `input` as it is now; a failure to ask is a failure to read it.
@@ -72,6 +76,11 @@ void ignoreBrokenPipes();
 std::FILE *silenceStandardError();
 // Undoes silenceStandardError, closing the stream it returned.
 void restoreStandardError(std::FILE *kept);
+
+// libpng's functions: on Linux loaded by the first call, so that a program
+// that reads no PNG never loads libpng (nor zlib and libm with it); elsewhere
+// the library linked in. Null where libpng cannot be loaded.
+const detail::PngLibrary *pngLibrary();
 
 // Where the libraries io calls write their own words: standard error, or
 // nowhere (null) while silenceStandardError could not silence it.

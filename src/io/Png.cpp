@@ -3,8 +3,7 @@
 #include "engine/Error.h"
 #include "engine/Picture.h"
 #include "io/Platform.h"
-
-#include <png.h>
+#include "io/PngLibrary.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -15,6 +14,13 @@
 namespace mirolan::io {
 
 namespace {
+
+// libpng, loaded by the first read that needs it: decoded() has made sure it
+// is there before any other call.
+const detail::PngLibrary &libpng()
+{
+    return *platform::pngLibrary();
+}
 
 // Everything a read keeps lives here, outside the function libpng may jump
 // out of, so that no destructor is skipped by its longjmp.
@@ -34,7 +40,7 @@ struct PngRead
     PngRead() = default;
     PngRead(const PngRead &) = delete;
     PngRead &operator=(const PngRead &) = delete;
-    ~PngRead() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    ~PngRead() { libpng().destroyReadStruct(&png, info ? &info : nullptr, nullptr); }
 };
 
 // libpng's own words go to standard error, as its default handlers send them
@@ -42,11 +48,11 @@ struct PngRead
 // reason of the refusal is ours.
 void onError(png_structp png, png_const_charp message)
 {
-    auto *read = static_cast<PngRead *>(png_get_error_ptr(png));
+    auto *read = static_cast<PngRead *>(libpng().getErrorPtr(png));
     read->error = message ? message : "";
     if (std::FILE *words = platform::libraryMessages())
         std::fprintf(words, "libpng error: %s\n", read->error.c_str());
-    png_longjmp(png, 1);
+    libpng().longJump(png, 1);
 }
 
 void onWarning(png_structp, png_const_charp message)
@@ -57,10 +63,10 @@ void onWarning(png_structp, png_const_charp message)
 
 void readBytes(png_structp png, png_bytep into, png_size_t length)
 {
-    auto *read = static_cast<PngRead *>(png_get_io_ptr(png));
+    auto *read = static_cast<PngRead *>(libpng().getIoPtr(png));
     if (read->input.size() - read->at < length) {
         read->cut = true;
-        png_error(png, "the file ends before the picture does");
+        libpng().error(png, "the file ends before the picture does");
     }
     std::copy_n(read->input.begin() + std::ptrdiff_t(read->at), length, into);
     read->at += length;
@@ -71,30 +77,31 @@ bool readPng(PngRead &read)
 {
     // libpng reports errors by longjmp alone; nothing with a destructor lives
     // in this frame.
-    if (setjmp(png_jmpbuf(read.png)))  // NOLINT(modernize-avoid-setjmp-longjmp)
+    std::jmp_buf &landing = *libpng().setLongJumpFn(read.png, std::longjmp, sizeof(std::jmp_buf));
+    if (setjmp(landing))  // NOLINT(modernize-avoid-setjmp-longjmp)
         return false;
-    png_set_read_fn(read.png, &read, readBytes);
+    libpng().setReadFn(read.png, &read, readBytes);
     // A damaged chunk is an error whatever the chunk, as is what libpng would
     // otherwise only warn about.
-    png_set_crc_action(read.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
-    png_set_benign_errors(read.png, 0);
+    libpng().setCrcAction(read.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    libpng().setBenignErrors(read.png, 0);
 #ifdef PNG_CHECK_FOR_INVALID_INDEX_SUPPORTED
-    png_set_check_for_invalid_index(read.png, 1);
+    libpng().setCheckForInvalidIndex(read.png, 1);
 #endif
-    png_read_info(read.png, read.info);
-    read.width = png_get_image_width(read.png, read.info);
-    read.height = png_get_image_height(read.png, read.info);
+    libpng().readInfo(read.png, read.info);
+    read.width = libpng().getImageWidth(read.png, read.info);
+    read.height = libpng().getImageHeight(read.png, read.info);
 
     // Every kind to 8-bit RGBA: palettes and grey levels expanded, a tRNS
     // chunk made into alpha, 16-bit channels rounded, opaque kinds filled.
-    png_set_expand(read.png);
-    png_set_scale_16(read.png);
-    png_set_gray_to_rgb(read.png);
-    png_set_filler(read.png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(read.png);
-    png_read_update_info(read.png, read.info);
-    if (png_get_rowbytes(read.png, read.info) != std::size_t(read.width) * 4)
-        png_error(read.png, "unexpected row size");
+    libpng().setExpand(read.png);
+    libpng().setScale16(read.png);
+    libpng().setGrayToRgb(read.png);
+    libpng().setFiller(read.png, 0xff, PNG_FILLER_AFTER);
+    libpng().setInterlaceHandling(read.png);
+    libpng().readUpdateInfo(read.png, read.info);
+    if (libpng().getRowbytes(read.png, read.info) != std::size_t(read.width) * 4)
+        libpng().error(read.png, "unexpected row size");
 
     try {
         read.pixels.resize(std::size_t(read.width) * std::size_t(read.height) * 4);
@@ -105,9 +112,9 @@ bool readPng(PngRead &read)
     }
     for (png_uint_32 y = 0; y < read.height; ++y)
         read.rows[y] = read.pixels.data() + std::size_t(y) * std::size_t(read.width) * 4;
-    png_read_image(read.png, read.rows.data());
+    libpng().readImage(read.png, read.rows.data());
     // Up to the end chunk, every CRC on the way checked.
-    png_read_end(read.png, read.info);
+    libpng().readEnd(read.png, read.info);
     return true;
 }
 
@@ -131,11 +138,14 @@ namespace {
 
 engine::Image decoded(std::span<const std::uint8_t> bytes, const std::string &path, bool keepAlpha)
 {
+    if (!platform::pngLibrary())
+        throw engine::Error(engine::Verb::LoadPicture, path,
+                            "не удалось загрузить библиотеку libpng16.so.16, которая читает PNG");
     PngRead read;
     read.input = bytes;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+    read.png = libpng().createReadStruct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
     if (read.png)
-        read.info = png_create_info_struct(read.png);
+        read.info = libpng().createInfoStruct(read.png);
     if (!read.png || !read.info)
         throw engine::Error(engine::Verb::LoadPicture, path, "не хватило памяти");
     if (!readPng(read))

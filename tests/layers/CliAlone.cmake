@@ -1,7 +1,8 @@
 # Fails when a compile command of a source of the tool names Qt in an include
-# path or a define, or when the program PROGRAM loads a library of Qt (of its
-# GUI or not), of X11, of OpenGL's window systems, fontconfig or D-Bus,
-# directly or through another.
+# path or a define, or when the program PROGRAM loads at its start a library
+# of Qt (of its GUI or not), of X11, of OpenGL's window systems, fontconfig or
+# D-Bus, directly or through another, or, with PNG_LATE, libpng, which io
+# then loads only when a PNG is read.
 file(READ "${COMMANDS}" commands)
 string(JSON count LENGTH "${commands}")
 math(EXPR last "${count} - 1")
@@ -21,8 +22,11 @@ if(seen LESS 2)
   message(FATAL_ERROR "no compile command of the tool in ${COMMANDS}")
 endif()
 execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE libraries COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCHALL "lib(Qt6[A-Za-z]*|X11|xcb|EGL|GLX|GL|OpenGL|fontconfig|freetype|dbus|icu[a-z0-9]*)[^ \t\n]*"
-       found "${libraries}")
+set(refused "Qt6[A-Za-z]*|X11|xcb|EGL|GLX|GL|OpenGL|fontconfig|freetype|dbus|icu[a-z0-9]*")
+if(PNG_LATE)
+  string(APPEND refused "|png[0-9]*")
+endif()
+string(REGEX MATCHALL "lib(${refused})[^ \t\n]*" found "${libraries}")
 if(found)
   list(REMOVE_DUPLICATES found)
   message(FATAL_ERROR "${PROGRAM} loads ${found}:\n${libraries}")
