@@ -4,6 +4,7 @@
 // disk as they were.
 
 #include "io/FileIo.h"
+#include "io/KeptCopies.h"
 #include "support/AsUser.h"
 #include "support/Fixtures.h"
 #include "support/Glyphs.h"
@@ -19,6 +20,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -227,6 +229,7 @@ private slots:
     void links_data();
     void links();
     void readAt();
+    void keptCopies();
     void createNewFile_data();
     void createNewFile();
 };
@@ -1197,6 +1200,43 @@ void TestFileIo::readAt()
     QVERIFY(fixtures::qBytes(io::readAt(*file, image.size() - 3, 10))
             == image.last(3)); // the file ends first
     QVERIFY(io::readAt(*file, image.size() + 5, 10).empty());
+}
+
+// The registry of the copies a signal removes: its slots run out rather than
+// overflow, and threads that register and forget at once never share one.
+void TestFileIo::keptCopies()
+{
+    std::vector<int> taken;
+    for (int slot = io::detail::keepCopy("a"); slot >= 0; slot = io::detail::keepCopy("a"))
+        taken.push_back(slot);
+    QCOMPARE(taken.size(), 8U);
+    QCOMPARE(io::detail::keepCopy("b"), -1);
+    for (const int slot : taken)
+        io::detail::forgetCopy(slot);
+    QCOMPARE(io::detail::keepCopy(std::string(4096, 'x')), -1);
+
+    std::array<std::atomic<int>, 8> holders{};
+    std::atomic<int> shared{0};
+    std::atomic<int> claims{0};
+    std::vector<std::thread> threads;
+    for (int thread = 1; thread <= 4; ++thread) {
+        threads.emplace_back([&, thread] {
+            for (int i = 0; i < 20000; ++i) {
+                const int slot = io::detail::keepCopy("copy");
+                if (slot < 0)
+                    continue;
+                claims.fetch_add(1);
+                if (holders[std::size_t(slot)].exchange(thread) != 0)
+                    shared.fetch_add(1);
+                holders[std::size_t(slot)].store(0);
+                io::detail::forgetCopy(slot);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QVERIFY(claims.load() > 0);
+    QCOMPARE(shared.load(), 0);
 }
 
 void TestFileIo::createNewFile_data()
