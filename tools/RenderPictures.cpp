@@ -23,7 +23,7 @@ namespace {
 bool writeRaw(const QImage &picture, const QString &path)
 {
     QByteArray bytes;
-    bytes.reserve(4 + qsizetype(picture.sizeInBytes()));
+    bytes.reserve(4 + picture.sizeInBytes());
     for (const int extent : {picture.width(), picture.height()}) {
         bytes.append(char(extent & 0xff));
         bytes.append(char(extent >> 8));

@@ -101,8 +101,7 @@ TForm1::TForm1(QWidget *parent)
           about->setObjectName(u"Form3"_s);
           return about;
       }),
-      mStripView(imageView(mDocument.strip())),
-      mScratchView(imageView(mDocument.scratch()))
+      mStripView(imageView(mDocument.strip())), mScratchView(imageView(mDocument.scratch()))
 {
     setObjectName(u"Form1"_s);
     // The window is a view of the document: whatever changes it, the window
