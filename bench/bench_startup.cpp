@@ -101,9 +101,11 @@ void ProcessVsMinimalProgram(benchmark::State &state)
     // The same start with the fonts read when Qt first needs them, as the
     // minimal program reads them: the editor's own work beside the floor's,
     // without the time reading them ahead wins.
-    bench::reportRatio(state,
-                       "start-up as a process, the fonts read when needed: editor vs a minimal Qt program",
-                       times[1], times[2], 1.15);
+    bench::reportRatio(
+        state,
+        "for comparison, the fonts read when needed, not ahead (the editor's own work alone): editor vs a "
+        "minimal Qt program",
+        times[1], times[2], 1.15);
 }
 BENCHMARK(ProcessVsMinimalProgram)->Iterations(1)->Unit(benchmark::kMillisecond);
 
