@@ -14,11 +14,11 @@ class TForm1;
 
 // Reads the system's font configuration on a thread of its own while the
 // program connects to the display and makes its main window. Qt reads it, with
-// fontconfig, before it can measure the first text, and reading it takes about
-// as long as all the rest the editor does before its first frame; read ahead,
-// it is there when Qt asks for it. Called before the QApplication is made;
-// the thread is waited for as the application ends, before Qt releases the
-// configuration. Nothing where fontconfig is not there.
+// fontconfig, before it can measure the first text, and reading it is a third
+// of the program's start; read ahead, it is there when Qt asks for it. Called
+// before the QApplication is made; the thread is waited for as the application
+// ends, before Qt releases the configuration. Nothing where fontconfig is not
+// there.
 void readFontsAhead();
 
 // The application's title, version and icon, and Russian for the toolkit's

@@ -37,7 +37,7 @@ class TForm3;
 // same window each time; used like the pointer it holds. Made at start-up,
 // the font dialog (and the font database behind it) would cost several times
 // as much as the whole rest of the window, and the About box would hold the
-// main window's first frame back by a tenth of the program's start.
+// main window's first frame back by a twentieth of the program's start.
 template <typename Dialog>
 class LazyDialog
 {
