@@ -212,7 +212,8 @@ void TForm1::createComponents()
     };
     for (const auto &[key, move] : keys) {
         auto *shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, Scroll, [this, action = move] { Scroll->triggerAction(action); });
+        connect(shortcut, &QShortcut::activated, Scroll,
+                [this, action = move] { Scroll->triggerAction(action); });
     }
 
     driv = component<QWidget>(Ed, u"driv"_s, {196, 0, 78, 52});
