@@ -152,9 +152,13 @@ function refuse(verb, name, error) {
 // without smoothing. The grid lies over the zoomed view on a canvas of its
 // own, drawn once from the engine's zoom when it is first shown (the page
 // starts without it): each redraw puts only the strip's pixels, a sixteenth
-// of the view's.
-const strip = $('OrFont').getContext('2d');
-const zoom = $('Zoom').getContext('2d');
+// of the view's. Nothing is drawn, and no canvas's context taken, before a
+// file is open: until then the editor panel is hidden.
+let views = null;
+function canvases() {
+  views ??= { strip: $('OrFont').getContext('2d'), zoom: $('Zoom').getContext('2d') };
+  return views;
+}
 const stripPixels = new ImageData(Layout.stripWidth, Layout.stripHeight);
 let grid = false;
 let gridDrawn = false;
@@ -173,6 +177,7 @@ function drawGrid() {
 }
 
 function drawStrip() {
+  const { strip, zoom } = canvases();
   const at = E.call('strip_rgba');
   stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
   strip.putImageData(stripPixels, 0, 0);
@@ -181,7 +186,7 @@ function drawStrip() {
 
 function redraw() {
   E.call('take_dirty');
-  drawStrip();
+  if (state() & State.Opened) drawStrip();
   showState();
 }
 
@@ -474,6 +479,7 @@ function drawStroke() {
     const at = E.call('strip_rgba');
     stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
     const width = right - left + 1, height = bottom - top + 1;
+    const { strip, zoom } = canvases();
     strip.putImageData(stripPixels, 0, 0, left, top, width, height);
     zoom.putImageData(stripPixels, 0, 0, left, top, width, height);
   }

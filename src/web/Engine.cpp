@@ -31,15 +31,23 @@ namespace {
 
 struct Page
 {
-    Document document;
+    // The document is made by the first call that needs it, which is not
+    // one the page makes before a file is open.
+    Document &document()
+    {
+        if (!mDocument)
+            mDocument.emplace();
+        return *mDocument;
+    }
+    bool hasDocument() const { return mDocument.has_value(); }
+
     bool opened = false;
     FirmwareIdentity identity;
     std::string status = "Только для прошивки C2";
     std::string message;
     std::vector<Byte> output;
     Block block{};
-    // The page's own buffers, each sized when it is first used, so that the
-    // page's start makes only the document.
+    // The page's own buffers, each sized when it is first used.
     Image zoom;
     std::vector<std::uint32_t> stripRgba;
     std::vector<std::uint32_t> zoomRgba;
@@ -51,6 +59,9 @@ struct Page
     // The cells the brush painted since the page last drew: left, top, right,
     // bottom, empty while right < left.
     std::int32_t dirty[4] = {StripWidth, StripHeight, -1, -1};
+
+private:
+    std::optional<Document> mDocument;
 };
 
 Page &page()
@@ -91,10 +102,10 @@ void toRgba(const Image &image, std::vector<std::uint32_t> &out)
 bool paintCell(int x, int y)
 {
     Page &p = page();
-    if (!p.strokeColour || !p.document.strip().contains(x, y)
-        || p.document.strip().pixel(x, y) == *p.strokeColour)
+    if (!p.strokeColour || !p.document().strip().contains(x, y)
+        || p.document().strip().pixel(x, y) == *p.strokeColour)
         return false;
-    p.document.paintCell(x, y, *p.strokeColour);
+    p.document().paintCell(x, y, *p.strokeColour);
     p.dirty[0] = std::min(p.dirty[0], x);
     p.dirty[1] = std::min(p.dirty[1], y);
     p.dirty[2] = std::max(p.dirty[2], x);
@@ -168,16 +179,18 @@ enum StateBits {
 
 WEB_API int web_state()
 {
-    const Page &p = page();
+    Page &p = page();
     int bits = 0;
-    if (p.document.canUndo())
-        bits |= CanUndo;
-    if (p.document.canRedo())
-        bits |= CanRedo;
-    if (p.opened && p.document.hasUnsavedChanges())
-        bits |= Unsaved;
-    if (p.document.nudgesShown())
-        bits |= Nudges;
+    if (p.hasDocument()) {
+        if (p.document().canUndo())
+            bits |= CanUndo;
+        if (p.document().canRedo())
+            bits |= CanRedo;
+        if (p.opened && p.document().hasUnsavedChanges())
+            bits |= Unsaved;
+        if (p.document().nudgesShown())
+            bits |= Nudges;
+    }
     if (p.opened)
         bits |= Opened;
     if (p.identity.looksLikeFirmware())
@@ -203,7 +216,7 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
         Page &p = page();
         const std::span<const Byte> bytes(block, length);
         const FirmwareIdentity identity = checkIdentity(fileSize, bytes);
-        p.document.open(name, bytes);
+        p.document().open(name, bytes);
         p.identity = identity;
         p.status = identity.looksLikeFirmware() ? std::string("Только для прошивки C2")
                                                 : identity.statusText();
@@ -219,7 +232,7 @@ WEB_API int web_identity_question(const char *name)
 
 WEB_API const std::uint8_t *web_strip_rgba()
 {
-    toRgba(page().document.strip(), page().stripRgba);
+    toRgba(page().document().strip(), page().stripRgba);
     return reinterpret_cast<const std::uint8_t *>(page().stripRgba.data());
 }
 
@@ -245,15 +258,15 @@ WEB_API const std::uint8_t *web_grid_rgba()
 WEB_API int web_press(int zoomX, int zoomY, int colour)
 {
     Page &p = page();
-    if (p.document.inStroke())
-        p.document.endStroke();
+    if (p.document().inStroke())
+        p.document().endStroke();
     p.strokeColour.reset();
     if (colour == 1)
         p.strokeColour = Ink;
     else if (colour == 2)
         p.strokeColour = Background;
     p.strokeAt = zoomToCell(zoomX, zoomY);
-    p.document.beginStroke();
+    p.document().beginStroke();
     return paintCell(p.strokeAt.x, p.strokeAt.y) ? 1 : 0;
 }
 
@@ -262,7 +275,7 @@ WEB_API int web_press(int zoomX, int zoomY, int colour)
 WEB_API int web_drag(int zoomX, int zoomY)
 {
     Page &p = page();
-    if (!p.document.inStroke())
+    if (!p.document().inStroke())
         return 0;
     const Cell to = zoomToCell(zoomX, zoomY);
     int x = p.strokeAt.x, y = p.strokeAt.y;
@@ -302,30 +315,30 @@ WEB_API const std::int32_t *web_take_dirty()
 
 WEB_API void web_release()
 {
-    if (page().document.inStroke())
-        page().document.endStroke();
+    if (page().document().inStroke())
+        page().document().endStroke();
     page().strokeColour.reset();
 }
 
 WEB_API int web_undo()
 {
-    if (!page().document.canUndo())
+    if (!page().document().canUndo())
         return 0;
-    page().document.undo();
+    page().document().undo();
     return 1;
 }
 
 WEB_API int web_redo()
 {
-    if (!page().document.canRedo())
+    if (!page().document().canRedo())
         return 0;
-    page().document.redo();
+    page().document().redo();
     return 1;
 }
 
 WEB_API void web_clear()
 {
-    page().document.clearAll();
+    page().document().clearAll();
 }
 
 // Where the page puts the digits it drew: RGBA of the scratch image's size,
@@ -340,7 +353,7 @@ WEB_API int web_font()
 {
     return guarded([] {
         Page &p = page();
-        Image canvas = p.document.fontCanvas();
+        Image canvas = p.document().fontCanvas();
         if (p.scratchInput.size() != std::size_t(ScratchWidth) * ScratchHeight * 4)
             return;
         const std::uint8_t *in = p.scratchInput.data();
@@ -351,13 +364,13 @@ WEB_API int web_font()
                     canvas.setPixel(x, y, rgb(px[0], px[1], px[2]));
             }
         }
-        p.document.applyFont(std::move(canvas));
+        p.document().applyFont(std::move(canvas));
     });
 }
 
 WEB_API void web_nudge(int dx, int dy)
 {
-    page().document.nudge(dx, dy);
+    page().document().nudge(dx, dy);
 }
 
 // BMP and PBM/PGM/PPM, as the desktop reads them; PNG, which the desktop
@@ -385,14 +398,14 @@ WEB_API std::uint32_t web_picture_head_bytes()
 WEB_API int web_import(const Byte *bytes, std::uint32_t length, const char *name)
 {
     return guarded([&] {
-        page().document.importPicture(
+        page().document().importPicture(
             [&] { return decodePicture(std::span<const Byte>(bytes, length), name, pictureOptions()); });
     });
 }
 
 WEB_API int web_export()
 {
-    return guarded([] { page().output = encodeStripBmp(page().document.strip()); });
+    return guarded([] { page().output = encodeStripBmp(page().document().strip()); });
 }
 
 WEB_API const Byte *web_output()
@@ -407,13 +420,13 @@ WEB_API std::uint32_t web_output_size()
 
 WEB_API const Byte *web_block()
 {
-    page().block = encodeBlock(page().document.strip());
+    page().block = encodeBlock(page().document().strip());
     return page().block.data();
 }
 
 WEB_API void web_saved()
 {
-    page().document.markSaved();
+    page().document().markSaved();
 }
 
 // The check of a written firmware `name`, read back: as long as it was, its
@@ -431,7 +444,7 @@ WEB_API int web_check_written(const Byte *block, std::uint32_t length, const cha
         }
         if (length != BlockLength)
             throw failed("блок глифов прочитан не целиком");
-        const Image &strip = page().document.strip();
+        const Image &strip = page().document().strip();
         Image decoded = newStrip();
         decodeBlock(std::span<const Byte>(block, length), decoded);
         for (int y = 0; y < StripHeight; ++y) {

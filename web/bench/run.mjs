@@ -1,7 +1,7 @@
 // The page's figures in headless Chromium, each a ratio against a floor
 // measured in the same run, rounds interleaved (A B A B) and medians taken:
 //   ready    the page (engine loaded, first frame) against a blank page that
-//            loads a script as large as the page's;
+//            loads as many bytes of script as the page, in the same way;
 //   brush    a brush press with its redraw against a bare putImageData of
 //            the zoomed view;
 //   open     a 1 GB sparse firmware against the 9 MB sample;
@@ -40,17 +40,25 @@ try {
   const pageBytes = filesUnder(opts.page).reduce((sum, file) => sum + statSync(file).size, 0);
 
   // ---------------------------------------------------------------- ready
-  // The blank page loads one script of the page's script bytes (the engine
-  // and the module written into the page) and marks its first frame.
+  // The blank page loads its script as the page does: a deferred script of
+  // the engine's bytes, then a module written into the page of the page's
+  // module's bytes, which marks the first frame. Nothing else is in it.
   const blankFolder = join(opts.work, 'blank');
   mkdirSync(blankFolder, { recursive: true });
   const html = readFileSync(join(opts.page, 'index.html'), 'utf8');
-  const moduleBytes = Buffer.byteLength(html.slice(html.indexOf('<script type="module">')));
-  const scriptBytes = statSync(join(opts.page, 'mirolan-engine.js')).size + moduleBytes;
+  const moduleStart = html.indexOf('<script type="module">');
+  const moduleEnd = html.indexOf('</script>', moduleStart) + '</script>'.length;
+  if (moduleStart < 0 || moduleEnd < moduleStart) throw new Error('the page has no module');
+  const moduleBytes = Buffer.byteLength(html.slice(moduleStart, moduleEnd));
+  const engineBytes = statSync(join(opts.page, 'mirolan-engine.js')).size;
+  const scriptBytes = engineBytes + moduleBytes;
+  const filler = (bytes, before, after) => `${before}${'x'.repeat(bytes - before.length - after.length)}${after}`;
+  writeFileSync(join(blankFolder, 'blank.js'), filler(engineBytes, 'var filler = "', '";\n'));
   const mark = "requestAnimationFrame(() => { performance.mark('mirolan-ready'); document.body.dataset.ready = 'true'; });\n";
-  writeFileSync(join(blankFolder, 'blank.js'), `var filler = "${'x'.repeat(scriptBytes - mark.length - 20)}";\n${mark}`);
+  const blankModule = filler(moduleBytes, '<script type="module">\nconst filler = "', `";\n${mark}</script>`);
   writeFileSync(join(blankFolder, 'index.html'),
-                '<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body><script src="blank.js"></script></body></html>');
+                '<!doctype html><html><head><meta charset="utf-8"><title>blank</title><script src="blank.js" defer></script>'
+                + `</head><body>${blankModule}</body></html>`);
 
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   // Both pages are waited for alike and without playwright's own scripts,
@@ -84,7 +92,8 @@ try {
     blank.push(await readyTime(blankUrl));
   }
   report('ready', median(ready) / median(blank), 2,
-         `page ${median(ready).toFixed(1)} ms, blank page with a ${scriptBytes}-byte script ${median(blank).toFixed(1)} ms`);
+         `page ${median(ready).toFixed(1)} ms, blank page with ${scriptBytes} bytes of script `
+         + `(${engineBytes} deferred, ${moduleBytes} in the page) ${median(blank).toFixed(1)} ms`);
 
   // ---------------------------------------------------------------- brush
   const page = await context.newPage();
