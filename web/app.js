@@ -159,7 +159,18 @@ function canvases() {
   views ??= { strip: $('OrFont').getContext('2d'), zoom: $('Zoom').getContext('2d') };
   return views;
 }
-const stripPixels = new ImageData(Layout.stripWidth, Layout.stripHeight);
+// The strip's RGBA as the engine writes it, seen in place through an
+// ImageData on the module's memory, made again only once the memory grows.
+let stripPixels = null;
+function stripImage() {
+  const at = E.call('strip_rgba');
+  const buffer = engine.HEAPU8.buffer;
+  if (stripPixels?.data.buffer !== buffer || stripPixels.data.byteOffset !== at) {
+    const bytes = new Uint8ClampedArray(buffer, at, Layout.stripWidth * Layout.stripHeight * 4);
+    stripPixels = new ImageData(bytes, Layout.stripWidth, Layout.stripHeight);
+  }
+  return stripPixels;
+}
 let grid = false;
 let gridDrawn = false;
 let brush = false;
@@ -178,10 +189,9 @@ function drawGrid() {
 
 function drawStrip() {
   const { strip, zoom } = canvases();
-  const at = E.call('strip_rgba');
-  stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
-  strip.putImageData(stripPixels, 0, 0);
-  zoom.putImageData(stripPixels, 0, 0);
+  const pixels = stripImage();
+  strip.putImageData(pixels, 0, 0);
+  zoom.putImageData(pixels, 0, 0);
 }
 
 function redraw() {
@@ -476,12 +486,11 @@ function drawStroke() {
   const started = performance.now();
   const [left, top, right, bottom] = new Int32Array(engine.HEAPU8.buffer, E.call('take_dirty'), 4);
   if (right >= left) {
-    const at = E.call('strip_rgba');
-    stripPixels.data.set(engine.HEAPU8.subarray(at, at + stripPixels.data.length));
+    const pixels = stripImage();
     const width = right - left + 1, height = bottom - top + 1;
     const { strip, zoom } = canvases();
-    strip.putImageData(stripPixels, 0, 0, left, top, width, height);
-    zoom.putImageData(stripPixels, 0, 0, left, top, width, height);
+    strip.putImageData(pixels, 0, 0, left, top, width, height);
+    zoom.putImageData(pixels, 0, 0, left, top, width, height);
   }
   if (!$('driv').hidden) $('driv').hidden = (state() & State.Nudges) === 0;
   performance.measure('mirolan-stroke-redraw', { start: started });
