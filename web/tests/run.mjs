@@ -313,6 +313,44 @@ describe('pictures', () => {
     }
     assert.deepEqual(await shownStrip(page), kept);
   });
+
+  test('a picture larger than the engine\'s memory at start imports as the tool imports it, and the brush paints after it', async () => {
+    // 2400 x 2400 in 24 bits, 17 MB: the engine's memory grows to read it,
+    // which the page's views of that memory must follow. Stripes of ink in
+    // the corner the strip takes, white elsewhere.
+    const width = 2400, height = 2400, stride = width * 3;
+    const bmp = Buffer.alloc(54 + stride * height, 0xff);
+    bmp.fill(0, 0, 54);
+    bmp.write('BM', 0, 'latin1');
+    bmp.writeUInt32LE(bmp.length, 2);
+    bmp.writeUInt32LE(54, 10);
+    bmp.writeUInt32LE(40, 14);
+    bmp.writeInt32LE(width, 18);
+    bmp.writeInt32LE(height, 22);
+    bmp.writeUInt16LE(1, 26);
+    bmp.writeUInt16LE(24, 28);
+    bmp.writeUInt32LE(stride * height, 34);
+    for (let y = 0; y < 32; ++y) {
+      const row = 54 + (height - 1 - y) * stride;
+      for (let x = 0; x < 180; ++x) if ((x + 2 * y) % 7 < 3) bmp.fill(0, row + x * 3, row + x * 3 + 3);
+    }
+    const picture = join(work, 'large.bmp');
+    writeFileSync(picture, bmp);
+    const expected = copyOf(samplePath, 'import-large.bin');
+    const run = cli(opts, ['import', expected, picture]);
+    assert.equal(run.status, 0, run.stderr);
+    await importPicture(picture);
+    const shown = await shownStrip(page);
+    assert.deepEqual(shown, cliStrip(expected));
+
+    const [cell] = backgroundCells(shown, 1);
+    await toggle(page, 't1');
+    await clickCell(page, cell.x, cell.y);
+    const painted = await shownStrip(page);
+    await toggle(page, 't1');
+    assert.equal(painted[cell.y][cell.x], '#');
+    assert.deepEqual(painted.filter((row, y) => y !== cell.y), shown.filter((row, y) => y !== cell.y));
+  });
 });
 
 describe('font', () => {
@@ -502,6 +540,36 @@ describe('undo', () => {
 });
 
 describe('looks', () => {
+  test('the grid lies over the zoomed view once it is switched on, and goes when it is off', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    // The grid's canvas, counted: its black, grey and other pixels that are
+    // not transparent; null while it does not show.
+    const grid = () => page.evaluate(() => {
+      const canvas = document.getElementById('Grid');
+      if (canvas.hidden) return null;
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const counts = { width: canvas.width, height: canvas.height, black: 0, grey: 0, other: 0 };
+      for (let at = 0; at < data.length; at += 4) {
+        if (data[at + 3] === 0) continue;
+        const [r, g, b] = data.subarray(at, at + 3);
+        if (r === 0 && g === 0 && b === 0) ++counts.black;
+        else if (r === 200 && g === 200 && b === 200) ++counts.grey;
+        else ++counts.other;
+      }
+      return counts;
+    });
+    assert.equal(await grid(), null);
+    await toggle(page, 't2');
+    // The last row and column of each 4 x 4 block of the view: black down the
+    // nine boundaries between the glyphs' cells, grey elsewhere.
+    const lines = 720 * 128 - 180 * 32 * 9;
+    assert.deepEqual(await grid(), { width: 720, height: 128, black: 9 * 128, grey: lines - 9 * 128, other: 0 });
+    await toggle(page, 't2');
+    assert.equal(await grid(), null);
+    await page.close();
+  });
+
   for (const [width, height] of [[1280, 800], [800, 600]]) {
     test(`at ${width} x ${height} the whole editor shows, nothing over anything`, async () => {
       const page = await newPage({ viewport: { width, height } });
