@@ -101,7 +101,9 @@ void registerImport(const bench::Folder &folder, qint64 size)
             ++turn;
             bench::runSeconds({Floor, "import", floorFirmware, std::to_string(turn)});
         };
-        const int rounds = size >= 1'000'000'000 ? 5 : 11;
+        // A clone on XFS takes as long at 1 GB as at 9.3 MB: as many rounds,
+        // for a process's time moves by tens of per cent on a shared machine.
+        const int rounds = 21;
         const auto times = bench::interleavedMedians({import, floor}, 2, rounds);
         for (auto _ : state)
             import();

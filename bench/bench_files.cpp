@@ -2,11 +2,12 @@
 // a floor that does only what the command must, timed in the same run on a
 // real file system (the build's folder, never tmpfs), which it names: Open
 // against a positioned read of the block and its decoding; Save against the
-// bare durable steps (clone or copy in the kernel, the block, fdatasync,
-// rename, a sync of the folder). Then the same on an XFS image with reflinks,
-// loop-mounted where the benchmark runs as root. And the peak memory of Open
-// and Save at 1 GB. The Save as whole processes, mirolan-cli import against a
-// C program's durable steps, is bench_cli's.
+// bare durable steps (clone or copy in the kernel, the block, the replaced
+// file's owner, group and mode given to the copy and its extended attributes
+// asked for, fdatasync, rename, a sync of the folder). Then the same on an
+// XFS image with reflinks, loop-mounted where the benchmark runs as root.
+// And the peak memory of Open and Save at 1 GB. The Save as whole processes,
+// mirolan-cli import against a C program's durable steps, is bench_cli's.
 
 #include "BenchMain.h"
 #include "Disk.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace mirolan;
@@ -89,7 +92,13 @@ void saveFloor(const QByteArray &path, const QByteArray &folder, const QByteArra
             ::sync_file_range(out, start, to - start, SYNC_FILE_RANGE_WRITE);
         }
     }
+    // The replaced file's owner, group and mode, and the question whether it
+    // has extended attributes to keep: a copy renamed over a file is that
+    // file to its users only with them, and mkostemp's copy is the caller's,
+    // 0600, without any.
     if (::pwrite(out, block.constData(), size_t(block.size()), FontBlockOffset) != block.size()
+        || (::flistxattr(in, nullptr, 0) < 0 && errno != ENOTSUP)
+        || ::fchown(out, status.st_uid, status.st_gid) != 0 || ::fchmod(out, status.st_mode & 07777) != 0
         || ::fdatasync(out) != 0 || ::rename(temporary.constData(), path.constData()) != 0)
         bench::fail("save");
     // The replaced file is closed last, as the save closes it: on XFS the
@@ -203,12 +212,18 @@ void registerSize(const bench::Folder &folder, qint64 size, bool memory)
             mirolan::engine::decodeBlock(read, strip);
         };
         const auto save = [&] { io::saveFirmware(fixtures::local(path), strip, fixtures::local(path)); };
-        // A gigabyte copied on a disk without clones takes most of a second.
-        const bool slowSave = size >= 1'000'000'000 && folder.fileSystem != u"xfs";
+        // A gigabyte copied on a disk without clones takes most of a second; a
+        // clone takes a few milliseconds at any size, and as many rounds again,
+        // for a sync's time moves by tens of per cent on a shared machine.
+        const bool clones = folder.fileSystem == u"xfs";
+        const bool slowSave = size >= 1'000'000'000 && !clones;
         const auto openTimes =
             bench::interleavedMedians({open, [&] { openFloor(local, floorStrip); }}, 200, 9);
         const auto saveTimes = bench::interleavedMedians({save, [&] { saveFloor(local, folderName, block); }},
-                                                         1, slowSave ? 5 : 15);
+                                                         1,
+                                                         slowSave ? 5
+                                                         : clones ? 31
+                                                                  : 15);
         for (auto _ : state)
             open();
         bench::reportRatio(state, label("Open", size, folder) + " vs a positioned read + decoding",

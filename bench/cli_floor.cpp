@@ -7,8 +7,11 @@
 //                                   durably as import does: a clone of the file
 //                                   (or a copy inside the kernel that keeps its
 //                                   holes, its writing started a piece at a
-//                                   time), the block, fdatasync, the rename
-//                                   over the file, a sync of its folder
+//                                   time), the block, the file's owner,
+//                                   group and mode (and the question whether
+//                                   it has extended attributes), fdatasync,
+//                                   the rename over the file, a sync of its
+//                                   folder
 //
 // Written against the firmware's layout alone, on purpose with nothing of the
 // program's own code.
@@ -22,6 +25,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -116,7 +120,14 @@ int import(const char *path, const char *seed)
     std::memset(block, int(std::strtol(seed, nullptr, 10) & 0xff), sizeof block);
     for (int glyph = 0; glyph + 1 < Glyphs; ++glyph)
         block[glyph * RecordBytes + RecordBytes - 1] = WidthByte;
-    if (::pwrite(out, block, sizeof block, BlockOffset) != BlockBytes || ::fdatasync(out) != 0)
+    // The replaced file's owner, group and mode, and the question whether it
+    // has extended attributes to keep: a copy renamed over a file is that
+    // file to its users only with them, and mkostemp's copy is the caller's,
+    // 0600, without any.
+    if (::pwrite(out, block, sizeof block, BlockOffset) != BlockBytes
+        || (::flistxattr(in, nullptr, 0) < 0 && errno != ENOTSUP)
+        || ::fchown(out, status.st_uid, status.st_gid) != 0 || ::fchmod(out, status.st_mode & 07777) != 0
+        || ::fdatasync(out) != 0)
         return failed("write", temporary);
     if (::rename(temporary, path) != 0)
         return failed("rename", temporary);
