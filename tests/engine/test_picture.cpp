@@ -309,6 +309,11 @@ TEST_CASE("PBM, PGM and PPM: every valid kind read exactly")
     };
     const Row rows[] = {
         {"plain PBM, comments anywhere", "P1\n# made by hand\n3 #w\n1\n1 0\n1\n", {Ink, Background, Ink}},
+        // A comment ends at a carriage return as at a newline, as the format
+        // has it: files with the old Mac line ends read as they were meant.
+        {"plain PGM, lines ended by carriage returns",
+         "P2\r# by hand\r3 1\r255\r0 # ink\r255 255\r",
+         {Ink, Background, Background}},
         {"raw PBM, its padding bits ignored", std::string_view("P4 3 1\n\xbf", 8), {Ink, Background, Ink}},
         {"plain PGM, 4 bits", "P2 3 1 15 0 7 15 ", {Ink, rgb(0x77, 0x77, 0x77), Background}},
         {"plain PGM, above 8 bits", "P2 2 1 1000\n500 1000\n", {rgb(127, 127, 127), Background}},

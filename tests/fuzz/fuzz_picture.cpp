@@ -1,7 +1,8 @@
 // Picture loading: any bytes either are refused with an Error or give a
 // picture in the strip's format, the same one every time they are decoded.
 // An accepted BMP without run-length coding, or PBM/PGM/PPM, is what Qt's own
-// reader makes of the same bytes, wherever that reader takes them too; an
+// reader makes of the same bytes, wherever that reader takes them too (but
+// for a comment ended by a carriage return alone, which Qt runs on); an
 // accepted PNG cut anywhere before the end of its end chunk is refused.
 
 #include "fuzz/FuzzSupport.h"
@@ -30,6 +31,20 @@ bool refused(QByteArrayView bytes)
         mirolan::io::decodePicture(fixtures::bytesOf(bytes), "cut.png");
     } catch (const mirolan::engine::Error &) {
         return true;
+    }
+    return false;
+}
+
+// Whether a comment of a PBM/PGM/PPM ends at a carriage return that no
+// newline follows: the format ends it there, Qt's reader only at a newline,
+// and reads the rest of that line as part of the comment.
+bool endsCommentAtCarriageReturn(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.indexOf('#'); at >= 0; at = bytes.indexOf('#', at + 1)) {
+        while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r')
+            ++at;
+        if (at + 1 < bytes.size() && bytes[at] == '\r' && bytes[at + 1] != '\n')
+            return true;
     }
     return false;
 }
@@ -92,6 +107,8 @@ void compareWithOtherReaders(QByteArrayView bytes, const Image &ours)
         if (!theirs.isNull() && !sameAs(ours, theirs))
             fuzz::fail("a BMP decoded otherwise than Qt's reader decodes it");
     } else if (format == PictureFormat::Pnm) {
+        if (endsCommentAtCarriageReturn(bytes))
+            return;
         const char type = char(raw[1]);
         const char *name = type == '1' || type == '4' ? "pbm" : type == '2' || type == '5' ? "pgm" : "ppm";
         const QImage theirs = decodedByQt(bytes, name, false);
