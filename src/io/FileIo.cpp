@@ -36,17 +36,26 @@ std::string resolvedName(const std::string &path)
 std::string replacedName(const std::string &path)
 {
     std::error_code failure;
-    const fs::file_status status = fs::status(platform::fileSystemPath(path), failure);
+    const fs::path name = platform::fileSystemPath(path);
+    // The name itself, unless it is a link: then what it leads to.
+    const fs::file_status own = fs::symlink_status(name, failure);
+    const fs::file_status status = fs::is_symlink(own) ? fs::status(name, failure) : own;
     if (fs::is_directory(status))
         throw writeError(path, systemReason(EISDIR));
     // A device or a FIFO is never replaced by a file of ours.
     if (fs::exists(status) && !fs::is_regular_file(status))
         throw writeError(path, notRegularReason());
-    return resolvedName(path);
+    return fs::is_symlink(own) ? resolvedName(path) : path;
 }
 
-// The files this thread holds a SaveLock on.
-thread_local std::vector<std::string> tLocked;
+// The files this thread holds a SaveLock on: each lock's key, and the name
+// it was asked for, which leads to the same file while the lock is held.
+struct HeldLock
+{
+    std::string key;
+    std::string asked;
+};
+thread_local std::vector<HeldLock> tLocked;
 
 void replace(PatchedCopy job)
 {
@@ -74,12 +83,20 @@ WrittenUnconfirmed::WrittenUnconfirmed(const std::string &path, const std::strin
                     + "): после сбоя питания может остаться старый файл")
 {}
 
-SaveLock::SaveLock(const std::string &path) : mKey(absoluteName(resolvedName(path)))
+SaveLock::SaveLock(const std::string &path)
 {
-    if (std::find(tLocked.begin(), tLocked.end(), mKey) != tLocked.end())
+    // Asked again by the same name, as a save asks inside the command that
+    // took it: no name to resolve.
+    const auto held = [](const auto &matches) {
+        return std::find_if(tLocked.begin(), tLocked.end(), matches);
+    };
+    if (held([&](const HeldLock &lock) { return lock.asked == path; }) != tLocked.end())
+        return;
+    mKey = absoluteName(resolvedName(path));
+    if (held([&](const HeldLock &lock) { return lock.key == mKey; }) != tLocked.end())
         return;
     mHandle = platform::lock(mKey);
-    tLocked.push_back(mKey);
+    tLocked.push_back({mKey, path});
     mHeld = true;
 }
 
@@ -87,7 +104,8 @@ SaveLock::~SaveLock()
 {
     if (!mHeld)
         return;
-    tLocked.erase(std::find(tLocked.begin(), tLocked.end(), mKey));
+    tLocked.erase(
+        std::find_if(tLocked.begin(), tLocked.end(), [&](const HeldLock &lock) { return lock.key == mKey; }));
     platform::unlock(mHandle);
 }
 

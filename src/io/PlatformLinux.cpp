@@ -235,7 +235,14 @@ void requireUnchanged(const PatchedCopy &job)
     if (!job.input)
         return;
     faults::beforeSourceCheck(job.input->name());
-    if (stampOf(*job.input) != job.inputStamp || (job.inPlace && !isFileAt(*job.input, job.target)))
+    struct stat opened{};
+    if (::fstat(fdOf(*job.input), &opened) != 0)
+        throw readError(job.input->name(), systemReason(errno));
+    struct stat named{};
+    if (stampFrom(opened) != job.inputStamp
+        || (job.inPlace
+            && (::stat(job.target.c_str(), &named) != 0 || named.st_dev != opened.st_dev
+                || named.st_ino != opened.st_ino)))
         throw changedError(job.input->name(), job.inPlace, job.target);
 }
 
@@ -649,6 +656,8 @@ std::optional<std::string> readAttributeBytes(Call &&call)
         const ssize_t size = call(nullptr, 0);
         if (size < 0)
             return std::nullopt;
+        if (size == 0)
+            return std::string();
         std::string bytes(std::size_t(size), '\0');
         const ssize_t got = call(bytes.data(), bytes.size());
         if (got >= 0) {
@@ -771,19 +780,22 @@ class TemporaryCopy
 public:
     TemporaryCopy(const std::string &target, bool replaces) : mTarget(target)
     {
+        const std::string folder = folderOf(target);
+        mPattern = temporaryPatternIn(folder);
         if (!faults::unnamedCopyRefused()) {
             // A new file's mode as open(2) gives it, umask or default ACL;
             // a replacing copy is private until it takes the old identity.
-            mFd.reset(
-                ::open(folderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666));
-            if (mFd.get() >= 0)
+            const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
+            const int code = errno;
+            mFd.reset(fd);
+            if (fd >= 0)
                 return;
             // File systems without unnamed files answer one of these.
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                throw writeError(target, systemReason(errno));
+            if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL)
+                throw writeError(target, systemReason(code));
         }
         const SignalsHeld held;
-        mName = temporaryPattern(target);
+        mName = mPattern;
         mFd.reset(::mkostemp(mName.data(), O_CLOEXEC));
         if (mFd.get() < 0) {
             mName.clear();
@@ -818,7 +830,7 @@ public:
             mName.clear();
             return;
         }
-        const std::string pattern = temporaryPattern(mTarget);
+        const std::string &pattern = mPattern;
         const std::string proc = "/proc/self/fd/" + std::to_string(mFd.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = pattern;
@@ -842,6 +854,7 @@ public:
 
 private:
     std::string mTarget;
+    std::string mPattern;  // the folder's temporary name, its letters to be chosen
     Descriptor mFd;
     std::string mName;  // empty while the copy has none
     int mSlot = -1;

@@ -93,7 +93,12 @@ std::string folderOf(const std::string &path)
 
 std::string temporaryPattern(const std::string &target)
 {
-    return folderOf(target) + "/.mirolan-XXXXXX";
+    return temporaryPatternIn(folderOf(target));
+}
+
+std::string temporaryPatternIn(const std::string &folder)
+{
+    return folder + "/.mirolan-XXXXXX";
 }
 
 std::optional<engine::Error> copyMismatch(const PatchedCopy &job, std::int64_t size, ByteView readBack)

@@ -41,6 +41,7 @@ engine::Error readOnlyError(const std::string &target);
 // target's own name does. The pattern ends in six X.
 std::string folderOf(const std::string &path);
 std::string temporaryPattern(const std::string &target);
+std::string temporaryPatternIn(const std::string &folder);  // the same, the folder known
 
 // `path` made absolute against the working folder, "." and ".." parts
 // resolved by name alone, links kept.
