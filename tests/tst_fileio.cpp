@@ -450,6 +450,11 @@ void TestFileIo::patchedCopy_data()
                 [&](QTestData &row) { row << block + 10 << block << true; });
     forEachCopy("input ends where the patch starts: appended",
                 [&](QTestData &row) { row << block << block << false; });
+    // The bytes around the patch in its pages are the input's, up to its end.
+    forEachCopy("input ends just after the patch, inside its page",
+                [&](QTestData &row) { row << mirolan::FontBlockEnd + 100 << block << true; });
+    forEachCopy("patch across the edge of two pages",
+                [&](QTestData &row) { row << firmware << qint64(3 * 4096 - 100) << true; });
 }
 
 void TestFileIo::patchedCopy()

@@ -3,8 +3,8 @@
 // target's folder (O_TMPFILE; a named one where the file system has none),
 // made by a reflink clone where the file system has one, else a copy inside
 // the kernel that keeps holes, else a copy through a small buffer; then the
-// patch, fdatasync, the check, a name for the copy, the rename and a sync of
-// the folder. The replaced file's mode, owner, group and extended attributes
+// patch (the whole pages it touches), fdatasync, the check, a name for the
+// copy, the rename and a sync of the folder. The replaced file's mode, owner, group and extended attributes
 // (its access ACL exactly, and security labels) go to the new one. An
 // advisory lock (flock) on the target for the whole save, and the standard
 // error and signal handling of the programs.
