@@ -6,9 +6,7 @@
 // own start linked as the program is, against startup_floor, a separate
 // program of that minimal window that shares nothing with the editor; each
 // ends at its first paint and is timed from its start until it is reaped, the
-// two in turn. Once more with the editor reading the font configuration only
-// when Qt first needs it, as the minimal program does, rather than ahead on a
-// thread of its own: the editor's own work alone beside the floor's.
+// two in turn.
 //
 // In one process, what the program's own code costs each time it builds and
 // shows its windows: the editor's construct + show + first paint against the
@@ -84,7 +82,6 @@ void ProcessVsMinimalProgram(benchmark::State &state)
 {
     const Looks looks = editorLooks();
     const std::vector<std::string> editor = {STARTUP_EDITOR};
-    const std::vector<std::string> editorAlone = {STARTUP_EDITOR, "--fonts-when-needed"};
     const std::vector<std::string> minimal = {STARTUP_FLOOR, looks.caption.toStdString(),
                                               looks.label.toStdString(), std::to_string(looks.size.width()),
                                               std::to_string(looks.size.height())};
@@ -93,19 +90,11 @@ void ProcessVsMinimalProgram(benchmark::State &state)
     const auto run = [](const std::vector<std::string> &program) {
         return [&program] { bench::runSeconds(program); };
     };
-    const auto times = bench::interleavedMedians({run(editor), run(editorAlone), run(minimal)}, 1, 31);
+    const auto times = bench::interleavedMedians({run(editor), run(minimal)}, 1, 31);
     for (auto _ : state)
         bench::runSeconds(editor);
-    bench::reportRatio(state, "start-up as a process: editor vs a minimal Qt program", times[0], times[2],
+    bench::reportRatio(state, "start-up as a process: editor vs a minimal Qt program", times[0], times[1],
                        1.15);
-    // The same start with the fonts read when Qt first needs them, as the
-    // minimal program reads them: the editor's own work beside the floor's,
-    // without the time reading them ahead wins.
-    bench::reportRatio(
-        state,
-        "for comparison, the fonts read when needed, not ahead (the editor's own work alone): editor vs a "
-        "minimal Qt program",
-        times[1], times[2], 1.15);
 }
 BENCHMARK(ProcessVsMinimalProgram)->Iterations(1)->Unit(benchmark::kMillisecond);
 

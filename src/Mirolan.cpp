@@ -15,7 +15,6 @@ int main(int argc, char *argv[])
 
     // A save ended by a signal leaves no copy behind.
     mirolan::io::platform::removeCopiesOnSignals();
-    mirolan::gui::readFontsAhead();
     QApplication application(argc, argv);
     mirolan::gui::setUpApplication(application);
     const mirolan::gui::StartRequest request = mirolan::gui::readCommandLine(QApplication::arguments());

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <memory>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace mirolan::gui;
 
@@ -30,6 +33,7 @@ private slots:
     void init();
     void cleanup();
 
+    void madeAtStartUp();
     void composition_data();
     void composition();
     void texts();
@@ -64,6 +68,36 @@ void TestUnit3::cleanup()
     delete mForm;
     mForm = nullptr;
     mAbout = nullptr;
+}
+
+// The box is there as soon as the program has made its windows, before either
+// shows: a child of the main window, named, with every component and text.
+void TestUnit3::madeAtStartUp()
+{
+    const std::unique_ptr<TForm1> form = makeForms();
+    auto *about = form->findChild<TForm3 *>(u"Form3"_s, Qt::FindDirectChildrenOnly);
+    QVERIFY(about);
+    QCOMPARE(form->aboutBox(), about);
+    QVERIFY(!about->isVisible());
+    QVERIFY(!about->testAttribute(Qt::WA_WState_ExplicitShowHide));
+
+    const std::pair<QString, QString> texts[] = {
+        {u"Label1"_s, u"Mirolan"_s},
+        {u"Label2"_s, u"version 1.0"_s},
+        {u"SiteLabel"_s, u"www.example.org"_s},
+        {u"MailLabel"_s, u"info@example.org"_s},
+    };
+    for (const auto &[name, text] : texts) {
+        auto *label = about->findChild<QLabel *>(name);
+        QVERIFY2(label, qPrintable(name));
+        QCOMPARE(label->text(), text);
+    }
+    QVERIFY(about->findChild<QLabel *>(u"Image1"_s));
+    QCOMPARE(about->findChild<QPushButton *>(u"Button1"_s)->text(), u"Ok"_s);
+    auto *memo = about->findChild<QPlainTextEdit *>(u"Memo1"_s);
+    QVERIFY(memo);
+    QCOMPARE(memo->document()->blockCount(), 8);
+    QVERIFY(memo->toPlainText().startsWith(u"Программа распространяется"_s));
 }
 
 void TestUnit3::composition_data()

@@ -3,15 +3,10 @@
 #include "gui/Pictures.h"
 #include "gui/Translation.h"
 #include "gui/Unit1.h"
+#include "gui/Unit3.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#ifdef MIROLAN_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-
-#include <thread>
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,34 +24,7 @@ QIcon windowIcon()
     return icon;
 }
 
-#ifdef MIROLAN_FONTCONFIG
-// The thread reading the font configuration ahead; a std::jthread, so that
-// even a program that ends without its application waits for it.
-std::jthread &fontReader()
-{
-    static std::jthread reader;
-    return reader;
-}
-
-void waitForFontReader()
-{
-    if (fontReader().joinable())
-        fontReader().join();
-}
-#endif
-
 } // namespace
-
-void readFontsAhead()
-{
-#ifdef MIROLAN_FONTCONFIG
-    if (fontReader().joinable())
-        return;
-    fontReader() = std::jthread([] { FcInit(); });
-    // Before Qt releases the configuration as the application ends.
-    qAddPostRoutine(waitForFontReader);
-#endif
-}
 
 void setUpApplication(QApplication &application)
 {
@@ -72,7 +40,11 @@ void setUpApplication(QApplication &application)
 
 std::unique_ptr<TForm1> makeForms()
 {
-    return std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>();
+    auto *about = new TForm3(form.get());
+    about->setObjectName(u"Form3"_s);
+    form->setAboutBox(about);
+    return form;
 }
 
 } // namespace mirolan::gui

@@ -96,12 +96,8 @@ TForm1::TForm1(QWidget *parent)
       sd(this, u"sd"_s, u"Сохранить как"_s, u"Bin File (*.bin)"_s, QFileDialog::AcceptSave, false),
       odBMP(this, u"odBMP"_s, u"Импорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptOpen, true),
       SDBMP(this, u"SDBMP"_s, u"Экспорт BMP"_s, u"BMP File (*.bmp)"_s, QFileDialog::AcceptSave, true),
-      fd([this] { return new FontDialog(this); }), mAbout([this] {
-          auto *about = new TForm3(this);
-          about->setObjectName(u"Form3"_s);
-          return about;
-      }),
-      mStripView(imageView(mDocument.strip())), mScratchView(imageView(mDocument.scratch()))
+      fd([this] { return new FontDialog(this); }), mStripView(imageView(mDocument.strip())),
+      mScratchView(imageView(mDocument.scratch()))
 {
     setObjectName(u"Form1"_s);
     // The window is a view of the document: whatever changes it, the window

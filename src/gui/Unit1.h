@@ -36,8 +36,7 @@ class TForm3;
 // remembers what it showed last (the font dialog its font) and shows as the
 // same window each time; used like the pointer it holds. Made at start-up,
 // the font dialog (and the font database behind it) would cost several times
-// as much as the whole rest of the window, and the About box would hold the
-// main window's first frame back by a twentieth of the program's start.
+// as much as the whole rest of the window.
 template <typename Dialog>
 class LazyDialog
 {
@@ -76,7 +75,9 @@ public:
     // "Mirolan v1.0": the window's caption and the title of the error box.
     static QString applicationTitle();
 
-    // The About box `Form3`, a child of the window, made on its first use.
+    // The About box `Form3`, a child of the window, made after it as the
+    // program starts.
+    void setAboutBox(TForm3 *about) { mAbout = about; }
     TForm3 *aboutBox() const { return mAbout; }
 
     // The document the window shows and edits: the strip, the scratch image,
@@ -231,7 +232,7 @@ private:
     FileChooser SDBMP;  // export the strip
     LazyDialog<FontDialog> fd;     // keeps the last font, colour and layout chosen
 
-    LazyDialog<TForm3> mAbout;
+    TForm3 *mAbout = nullptr;
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
     engine::Document mDocument;

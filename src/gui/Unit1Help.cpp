@@ -90,7 +90,8 @@ void TForm1::showHelpText(const QString &path)
 
 void TForm1::N10Click()
 {
-    mAbout->showCentred();
+    if (mAbout)
+        mAbout->showCentred();
 }
 
 } // namespace mirolan::gui
