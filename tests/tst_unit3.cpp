@@ -98,6 +98,10 @@ void TestUnit3::madeAtStartUp()
     QVERIFY(memo);
     QCOMPARE(memo->document()->blockCount(), 8);
     QVERIFY(memo->toPlainText().startsWith(u"Программа распространяется"_s));
+    // Shown, it starts at its first line, however much of it fits.
+    QCOMPARE(memo->textCursor().position(), 0);
+    QVERIFY(!memo->document()->isModified());
+    QVERIFY(!memo->document()->isUndoAvailable());
 }
 
 void TestUnit3::composition_data()
