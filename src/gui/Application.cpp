@@ -34,18 +34,13 @@ void setUpApplication(QApplication &application)
     QApplication::setApplicationName(TForm1::applicationTitle());
     QApplication::setApplicationVersion(QStringLiteral(MIROLAN_VERSION));
     useStyleWithoutImageReaders();
+    QApplication::setWindowIcon(windowIcon());
     useRussian(application);
 }
 
 std::unique_ptr<TForm1> makeForms()
 {
     auto form = std::make_unique<TForm1>();
-    // The main window's system window is made first and given the icon once,
-    // before it is mapped: made with the icon already set, Qt would hand the
-    // window system every size of it twice, as the window is made and again
-    // for the widget.
-    form->winId();
-    QApplication::setWindowIcon(windowIcon());
     auto *about = new TForm3(form.get());
     about->setObjectName(u"Form3"_s);
     form->setAboutBox(about);
