@@ -100,6 +100,7 @@ void TestUnit3::madeAtStartUp()
     QVERIFY(memo->toPlainText().startsWith(u"Программа распространяется"_s));
     // Shown, it starts at its first line, however much of it fits.
     QCOMPARE(memo->textCursor().position(), 0);
+    QVERIFY(!memo->textCursor().hasSelection());
     QVERIFY(!memo->document()->isModified());
     QVERIFY(!memo->document()->isUndoAvailable());
 }

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextOption>
 
 namespace mirolan::gui {
@@ -68,15 +66,7 @@ TForm3::TForm3(QWidget *parent)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     Memo1->document()->setDocumentMargin(2);  // eight lines of 8 points fill it
-    // Into the document itself, the cursor kept at the start so that the
-    // first lines show first: setPlainText would lay out the lines its cursor
-    // passes and scroll to it, though nobody sees the box until it first
-    // shows. The box is read-only; nothing else is ever inserted.
-    QTextCursor start = Memo1->textCursor();
-    start.setKeepPositionOnInsert(true);
-    Memo1->setTextCursor(start);
-    Memo1->document()->setPlainText(Disclaimer);
-    Memo1->document()->setModified(false);
+    Memo1->setPlainText(Disclaimer);
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Window));
     Memo1->setPalette(memo);
