@@ -66,7 +66,7 @@ struct BmpLayout
     int paletteSize = 0;            // entries; 0 above 8 bits a pixel
     std::int64_t pixelsAt = 0;      // where the pixel rows or the run-length stream start
     bool bitfields = false;         // masks give the channels
-    std::uint32_t masks[4] = {};    // red, green, blue, alpha (0: none)
+    std::uint32_t masks[4] = {};    // red, green, blue, alpha (0: none); alpha alone without bit fields
 };
 
 // One colour mask of a bit-field picture: a single run of at most 8 set bits
@@ -180,6 +180,12 @@ BmpLayout readHeaders(Bytes head, std::int64_t length, const std::string &path)
     } else if (compression != BiRgb) {
         throw pictureError(path, "сжатие BMP " + str(compression) + " при " + str(bits)
                                      + " битах на точку не поддерживается");
+    } else if (bits == 32 && infoSize >= V4HeaderSize
+               && u32(head, FileHeaderSize + InfoHeaderSize + 12) == 0xff000000u) {
+        // Uncompressed 32-bit pixels whose version 4 or 5 header names the
+        // top byte as alpha: writers of ARGB pictures store them so, and
+        // other readers take the alpha from that byte.
+        layout.masks[3] = 0xff000000u;
     }
     if (layout.topDown && layout.coding != BmpLayout::Coding::Plain)
         throw pictureError(path, "сжатый рисунок BMP записан сверху вниз, так его хранить нельзя");
@@ -263,6 +269,8 @@ Image decodePlain(Bytes file, const BmpLayout &layout, const std::string &path)
         masks[0] = 0xff0000, masks[1] = 0xff00, masks[2] = 0xff;
     if (layout.bitfields)
         std::copy(std::begin(layout.masks), std::end(layout.masks), masks);
+    else if (bits == 32)
+        masks[3] = layout.masks[3];
     const bool alpha = masks[3] != 0;
     bool anyCovered = false;
 

@@ -245,6 +245,12 @@ TEST_CASE("transparency: alpha 0 everywhere is opaque for 32-bit BMPs only")
     const Image none = decode(bmp(2, 1, 32, 3, {}, {0, 0, 0, 0, 9, 9, 9, 0}, 108, argb));
     CHECK(none.pixel(0, 0) == Ink);
     CHECK(none.pixel(1, 0) == rgb(9, 9, 9));
+    // Uncompressed 32-bit pixels take their alpha from the top byte only where
+    // a version 4 or 5 header names it so; a 40-byte header names nothing.
+    CHECK(decode(bmp(2, 1, 32, 0, {}, someCovered, 108, argb)).pixel(0, 0) == Background);
+    CHECK(decode(bmp(2, 1, 32, 0, {}, someCovered, 124, argb)).pixel(0, 0) == Background);
+    CHECK(decode(bmp(2, 1, 32, 0, {}, someCovered, 108, {0xff0000, 0xff00, 0xff, 0})).pixel(0, 0) == Ink);
+    CHECK(decode(bmp(2, 1, 32, 0, {}, someCovered)).pixel(0, 0) == Ink);
     // A 16-bit picture with an alpha channel all 0 is wholly transparent.
     const Image sixteen = decode(bmp(2, 1, 16, 3, {}, {0, 0, 0, 0}, 108, {0xf00, 0xf0, 0xf, 0xf000}));
     CHECK(sixteen.pixel(0, 0) == Background);
