@@ -45,13 +45,16 @@ web-bench: web
 	cmake --build $(BUILD) -j $(JOBS) --target mirolan-cli
 	node web/bench/run.mjs --page $(BUILD)/web --cli $(BUILD)/src/cli/mirolan-cli --work $(BUILD)/web-bench
 
-# The fuzzers, in a clang build of their own, each run for FUZZ_SECONDS.
+# The fuzzers, in a clang build of their own, each run for FUZZ_SECONDS from
+# the random seed FUZZ_SEED (fixed, so that CI walks the same inputs each
+# time; FUZZ_SEED=0 takes a new one, to search further).
 FUZZ_SECONDS ?= 60
+FUZZ_SEED ?= 1
 fuzz:
 	scripts/install-deps fuzz
 	cmake --preset fuzz $(CMAKE_FLAGS)
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_picture fuzz_firmware fuzz_codec mirolan-fuzz-seeds
-	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS)
+	tests/fuzz/run-fuzzers build/fuzz $(FUZZ_SECONDS) $(FUZZ_SEED)
 
 install: build
 	cmake --install $(BUILD)
