@@ -3,7 +3,9 @@
 #include "cli/Arguments.h"
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
+#include "engine/Codec.h"
 #include "engine/Error.h"
+#include "engine/Identity.h"
 #include "engine/Image.h"
 #include "engine/Messages.h"
 #include "engine/ShowText.h"
@@ -82,28 +84,46 @@ engine::Image pictureStrip(const std::string &picture)
     return strip;
 }
 
+// The glyph block of `firmware`, read once for all a command asks of it.
+struct Firmware
+{
+    engine::Block block;
+    engine::FirmwareIdentity identity;
+
+    explicit Firmware(const std::string &path)
+        : block(io::readFontBlock(path)), identity(io::blockIdentity(block))
+    {}
+
+    engine::Image strip() const
+    {
+        engine::Image strip = engine::newStrip();
+        engine::decodeBlock(block, strip);
+        return strip;
+    }
+};
+
 // One line on standard error where `firmware` does not look like the C2
 // firmware: a command that only reads it goes on all the same.
-void warnIfUnlikeFirmware(const std::string &firmware)
+void warnIfUnlikeFirmware(const Firmware &firmware, const std::string &path)
 {
-    const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
-    if (identity && !identity->looksLikeFirmware())
-        tell(identity->warning(firmware));
+    if (!firmware.identity.looksLikeFirmware())
+        tell(firmware.identity.warning(path));
 }
 
 void show(std::span<const std::string> files, const Request &)
 {
-    const std::string art = engine::showText(io::readFirmwareStrip(files[0]));
-    warnIfUnlikeFirmware(files[0]);
+    const Firmware firmware(files[0]);
+    const std::string art = engine::showText(firmware.strip());
+    warnIfUnlikeFirmware(firmware, files[0]);
     print(stdout, art);
 }
 
 void exportStrip(std::span<const std::string> files, const Request &)
 {
-    const engine::Image strip = io::readFirmwareStrip(files[0]);
-    warnIfUnlikeFirmware(files[0]);
+    const Firmware firmware(files[0]);
+    warnIfUnlikeFirmware(firmware, files[0]);
     const std::string picture = io::withSuffix(files[1], "bmp");
-    io::saveStripBmp(picture, strip);
+    io::saveStripBmp(picture, firmware.strip());
     print(stdout, "Записан файл " + picture + "\n");
 }
 
@@ -119,15 +139,12 @@ void import(std::span<const std::string> files, const Request &request)
 {
     const std::string &firmware = files[0];
     // The firmware is refused before the picture is read.
-    io::readFontBlock(firmware);
+    const Firmware read(firmware);
     // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const std::string &target = request.output.empty() ? firmware : request.output;
     // Glyphs go only into the firmware they belong to, unless asked.
-    if (!request.force) {
-        const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(firmware);
-        if (identity && !identity->looksLikeFirmware())
-            throw identity->refusal(target, request.output.empty() ? std::string() : firmware);
-    }
+    if (!request.force && !read.identity.looksLikeFirmware())
+        throw read.identity.refusal(target, request.output.empty() ? std::string() : firmware);
     const engine::Image strip = pictureStrip(files[1]);
 
     const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip);
