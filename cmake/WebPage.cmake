@@ -1,17 +1,62 @@
 # Writes the page's index.html: the HTML of SOURCES/index.html with the
-# module SOURCES/app.js, the style sheet SOURCES/style.css and the text of
-# HELP in place of their markers. The command pictures of ICONS are written
-# into it too.
+# page's script, the style sheet SOURCES/style.css and the text of HELP in
+# place of their markers. The command pictures of ICONS are written into it
+# too.
 #   cmake -DSOURCES=web -DHELP=res/Help.txt -DICONS=res/icons -DOUTPUT=out/index.html -P WebPage.cmake
+#
+# The script is the ES modules of SOURCES/app, from app/main.js down through
+# their imports, joined into one module in the order a browser runs them
+# (each after the modules it imports), without their import lines and with
+# their exports made plain declarations. A browser runs no module file of
+# its own from file://, so the page carries them in itself.
+cmake_policy(VERSION 3.22)
 file(READ ${SOURCES}/index.html page)
-file(READ ${SOURCES}/app.js module)
+
+set(module "")
+set(joined "")
+function(join_module name)
+  if(name IN_LIST joined)
+    return()
+  endif()
+  # Marked before its imports are walked: a module that imports back is
+  # joined once, as a browser evaluates it once.
+  list(APPEND joined ${name})
+  set(joined "${joined}" PARENT_SCOPE)
+  set(path ${SOURCES}/app/${name})
+  if(NOT EXISTS ${path})
+    message(FATAL_ERROR "${path}, which a module of the page imports, does not exist")
+  endif()
+  file(READ ${path} text)
+  set(text "\n${text}")
+  # Up to the line's semicolon, which a CMake list would split at.
+  string(REGEX MATCHALL "\nimport [^\n;]*" imports "${text}")
+  foreach(line IN LISTS imports)
+    if(NOT line MATCHES "^\nimport (\\{ [A-Za-z0-9_$, ]+ \\} from )?'\\./([A-Za-z0-9_-]+[.]js)'$")
+      message(FATAL_ERROR "${path}: an import of the page is one line, `import { a, b } from './name.js';`:${line}")
+    endif()
+    join_module(${CMAKE_MATCH_2})
+    set(joined "${joined}" PARENT_SCOPE)
+  endforeach()
+  string(REGEX MATCHALL "\nexport " exports "${text}")
+  string(REGEX MATCHALL "\nexport (async function|function|const|let|class) " declarations "${text}")
+  list(LENGTH exports exports)
+  list(LENGTH declarations declarations)
+  if(NOT exports EQUAL declarations)
+    message(FATAL_ERROR "${path}: the page's modules export declarations only")
+  endif()
+  string(REGEX REPLACE "(^|\n)import [^\n]*" "\\1" text "${text}")
+  string(REGEX REPLACE "(^|\n)export " "\\1" text "${text}")
+  string(FIND "${text}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${path} holds \"</script\", which would end the page's script early")
+  endif()
+  set(module "${module}// app/${name}\n${text}\n" PARENT_SCOPE)
+endfunction()
+join_module(main.js)
+
 file(READ ${SOURCES}/style.css style)
 file(READ ${HELP} help)
 
-string(FIND "${module}" "</script" closing)
-if(NOT closing EQUAL -1)
-  message(FATAL_ERROR "${SOURCES}/app.js holds \"</script\", which would end the page's script early")
-endif()
 string(FIND "${style}" "</style" closing)
 if(NOT closing EQUAL -1)
   message(FATAL_ERROR "${SOURCES}/style.css holds \"</style\", which would end the page's style sheet early")
@@ -20,7 +65,7 @@ string(REPLACE "&" "&amp;" help "${help}")
 string(REPLACE "<" "&lt;" help "${help}")
 string(REPLACE ">" "&gt;" help "${help}")
 
-foreach(marker "<!--style.css-->" "<!--app.js-->" "<!--Help.txt-->")
+foreach(marker "<!--style.css-->" "<!--script-->" "<!--Help.txt-->")
   string(FIND "${page}" "${marker}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${SOURCES}/index.html has no ${marker}")
@@ -48,6 +93,6 @@ endforeach()
 # The style sheet too: a sheet of its own is one more file to wait for before
 # the engine's script may run.
 string(REPLACE "<!--style.css-->" "<style>\n${style}</style>" page "${page}")
-string(REPLACE "<!--app.js-->" "<script type=\"module\">\n${module}</script>" page "${page}")
+string(REPLACE "<!--script-->" "<script type=\"module\">\n${module}</script>" page "${page}")
 string(REPLACE "<!--Help.txt-->" "${help}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -1,0 +1,279 @@
+// The files: the firmware opened and saved, in place where the browser lets
+// the page write it and else as a download; pictures imported and exported;
+// files dropped on the page.
+
+import { $, E, Layout, Refusal, State, Verb, state } from './engine.js';
+import { ask, busy, guarded, refuse, setBusy } from './menus.js';
+import { redraw, showState } from './view.js';
+
+// The file being edited: the browser's File (a snapshot of it when read),
+// and where the browser lets the page write, its handle.
+let current = null;
+
+const hasFilePickers = typeof window.showOpenFilePicker === 'function';
+const firmwareTypes = [{ description: 'Прошивка', accept: { 'application/octet-stream': ['.bin'] } }];
+
+async function openFirmware(file, handle = null) {
+  const started = performance.now();
+  let block;
+  try {
+    // The size and the glyph block, nothing else: a firmware of any size
+    // opens in the same time.
+    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
+  } catch (error) {
+    throw refuse(Verb.Read, file.name, error);
+  }
+  if (E.withInputs('open', [block, file.name], file.size) !== 0) throw new Refusal(E.message());
+  current = { file, handle, name: file.name, size: file.size, identityAsked: false };
+  document.title = file.name;
+  redraw();
+  // For the benchmarks (and the browser's own performance tools).
+  performance.measure('mirolan-open', { start: started });
+}
+
+export async function N4Click() {
+  if (!(await saveChangesFirst())) return;
+  if (hasFilePickers) {
+    const [handle] = await window.showOpenFilePicker({ types: firmwareTypes, excludeAcceptAllOption: false });
+    let file;
+    try {
+      file = await handle.getFile();
+    } catch (error) {
+      throw refuse(Verb.Open, handle.name, error);
+    }
+    await openFirmware(file, handle);
+    return;
+  }
+  const file = await choose($('OD'));
+  if (file) await openFirmware(file);
+}
+
+// The file picked in an <input type=file>, or null when the user cancels.
+function choose(input) {
+  return new Promise((resolve) => {
+    input.value = '';
+    const done = () => resolve(input.files?.[0] ?? null);
+    input.addEventListener('change', done, { once: true });
+    input.addEventListener('cancel', () => resolve(null), { once: true });
+    input.click();
+  });
+}
+
+function blockBytes() {
+  return E.bytes(E.call('block'), Layout.length);
+}
+
+// Asked once for a file that does not look like the firmware, before the
+// first write into it; «Нет» is the default.
+async function identityAllows(name) {
+  if (state() & State.LooksLikeFirmware || current.identityAsked) return true;
+  const question = E.withInputs('identity_question', [name]) === 0 ? E.message() : '';
+  const answer = await ask(question, [['Да', 'yes'], ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
+  if (answer !== 'yes') return false;
+  current.identityAsked = true;
+  return true;
+}
+
+// Reads the written file back and checks it as the editor checks a copy:
+// the same length, the block decoding to the strip, the width bytes 0x12.
+async function checkWritten(handle, name, expectedSize) {
+  let file, block;
+  try {
+    file = await handle.getFile();
+    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
+  } catch (error) {
+    throw refuse(Verb.Write, name, error);
+  }
+  if (E.withInputs('check_written', [block, name], file.size, expectedSize) !== 0) throw new Refusal(E.message());
+  return file;
+}
+
+async function writeInPlace() {
+  const { handle, name } = current;
+  try {
+    if ((await handle.queryPermission({ mode: 'readwrite' })) !== 'granted'
+        && (await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
+      throw Object.assign(new Error(), { name: 'NotAllowedError' });
+    }
+    // The browser writes into a copy of the file and puts it in the file's
+    // place only when closed: the head and the tail stay as they are, and a
+    // failure leaves the file as it was.
+    const writable = await handle.createWritable({ keepExistingData: true });
+    try {
+      await writable.write({ type: 'write', position: Layout.offset, data: blockBytes() });
+    } catch (error) {
+      await writable.abort().catch(() => {});
+      throw error;
+    }
+    await writable.close();
+  } catch (error) {
+    throw refuse(Verb.Write, name, error);
+  }
+  current.file = await checkWritten(handle, name, current.size);
+}
+
+// The patched firmware as a Blob of the untouched head, the new block and the
+// untouched tail: the browser copies none of the file to make it.
+function patchedBlob() {
+  const { file } = current;
+  return new Blob([file.slice(0, Layout.offset), blockBytes(), file.slice(Layout.end)],
+                  { type: 'application/octet-stream' });
+}
+
+function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+function withSuffix(name, suffix) {
+  return name.toLowerCase().endsWith('.' + suffix) ? name : `${name}.${suffix}`;
+}
+
+// Save into the file opened: in place where the browser allows writing it,
+// else a download of the patched copy under the same name.
+async function SaveFile() {
+  if (!(await identityAllows(current.name))) return false;
+  if (current.handle && typeof current.handle.createWritable === 'function') {
+    await writeInPlace();
+  } else {
+    download(patchedBlob(), current.name);
+  }
+  E.call('saved');
+  document.title = current.name;
+  showState();
+  return true;
+}
+
+export async function N5Click() {
+  const answer = await ask(`Сохранить в ${current.name}`, [['Да', 'yes'], ['Нет', 'no']],
+                           { caption: 'Сохранить', defaultValue: 'yes', escape: 'no' });
+  if (answer === 'yes') await SaveFile();
+}
+
+export async function N6Click() {
+  const name = withSuffix(current.name, 'bin');
+  if (typeof window.showSaveFilePicker !== 'function') {
+    if (!(await identityAllows(name))) return;
+    download(patchedBlob(), name);
+    return;
+  }
+  const handle = await window.showSaveFilePicker({ suggestedName: name, types: firmwareTypes });
+  if (!(await identityAllows(handle.name))) return;
+  const same = current.handle ? await current.handle.isSameEntry(handle) : false;
+  if (same) {
+    await writeInPlace();
+    E.call('saved');
+    showState();
+    return;
+  }
+  try {
+    const writable = await handle.createWritable();
+    try {
+      await writable.write(patchedBlob());
+    } catch (error) {
+      await writable.abort().catch(() => {});
+      throw error;
+    }
+    await writable.close();
+  } catch (error) {
+    throw refuse(Verb.Write, handle.name, error);
+  }
+  await checkWritten(handle, handle.name, current.size);
+  document.title = handle.name;
+}
+
+// «Сохранить изменения в …?» before edits would be lost: true when the page
+// may go on (saved, or the user does not want them), false to stay.
+async function saveChangesFirst() {
+  if (!(state() & State.Unsaved)) return true;
+  const answer = await ask(`Сохранить изменения в ${current.name}?`,
+                           [['Да', 'yes'], ['Нет', 'no'], ['Отмена', 'cancel']],
+                           { defaultValue: 'yes', escape: 'cancel' });
+  if (answer === 'no') return true;
+  if (answer !== 'yes') return false;
+  return guarded(async () => {
+    if (!(await SaveFile())) throw Object.assign(new Error(), { name: 'AbortError' });
+  });
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (state() & State.Unsaved) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+const picturePattern = /\.(bmp|dib|pbm|pgm|ppm|pnm)$/i;
+
+async function importPicture(file) {
+  let bytes;
+  try {
+    // The head first: a picture refused by it, or too large, is never read whole.
+    const head = new Uint8Array(await file.slice(0, E.call('picture_head_bytes')).arrayBuffer());
+    if (E.withInputs('inspect', [head, file.name], file.size) !== 0) throw new Refusal(E.message());
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (error) {
+    throw refuse(Verb.LoadPicture, file.name, error);
+  }
+  if (E.withInputs('import', [bytes, file.name]) !== 0) throw new Refusal(E.message());
+  redraw();
+}
+
+export async function imp2Click() {
+  const file = await choose($('odBMP'));
+  if (file) await importPicture(file);
+}
+
+export async function exp2Click() {
+  if (E.call('export') !== 0) throw new Refusal(E.message());
+  const bytes = E.bytes(E.call('output'), E.call('output_size'));
+  const name = current.name.replace(/\.bin$/i, '') + '.bmp';
+  download(new Blob([bytes], { type: 'image/bmp' }), name);
+}
+
+// One file at a time: a picture goes into the strip once a firmware is open,
+// anything else is opened as a firmware.
+function droppedItem(event) {
+  const items = event.dataTransfer?.items;
+  if (!items || items.length !== 1 || items[0].kind !== 'file') return null;
+  return items[0];
+}
+document.addEventListener('dragover', (event) => {
+  if (!droppedItem(event)) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', (event) => {
+  if (!event.relatedTarget) document.body.classList.remove('dragging');
+});
+document.addEventListener('drop', (event) => {
+  document.body.classList.remove('dragging');
+  const item = droppedItem(event);
+  if (!item) return;
+  event.preventDefault();
+  const file = item.getAsFile();
+  if (!file || busy || document.querySelector('dialog[open]')) return;
+  // The handle must be asked for while the drop is being handled.
+  const handlePromise = typeof item.getAsFileSystemHandle === 'function'
+    ? item.getAsFileSystemHandle().catch(() => null) : Promise.resolve(null);
+  const picture = picturePattern.test(file.name);
+  if (picture && !(state() & State.Opened)) return;
+  setBusy(true);
+  guarded(async () => {
+    if (picture) {
+      await importPicture(file);
+      return;
+    }
+    const handle = await handlePromise;
+    if (!(await saveChangesFirst())) return;
+    await openFirmware(file, handle?.kind === 'file' ? handle : null);
+  }).finally(() => setBusy(false));
+});
