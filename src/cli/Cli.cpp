@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
+#include "cli/StandardError.h"
 #include "engine/Codec.h"
 #include "engine/Error.h"
 #include "engine/Identity.h"
@@ -13,7 +14,6 @@
 #include "io/Firmware.h"
 #include "io/Identity.h"
 #include "io/Picture.h"
-#include "io/Platform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,12 +45,12 @@ public:
     QuietLibraries()
     {
         // Where silencing fails, io drops the libraries' words instead.
-        if (std::FILE *kept = io::platform::silenceStandardError())
+        if (std::FILE *kept = silenceStandardError())
             gErrors = kept;
     }
     ~QuietLibraries()
     {
-        io::platform::restoreStandardError(gErrors == stderr ? nullptr : gErrors);
+        restoreStandardError(gErrors == stderr ? nullptr : gErrors);
         gErrors = stderr;
     }
     QuietLibraries(const QuietLibraries &) = delete;

@@ -3,7 +3,7 @@
 // One save's moves: a copy of an input beside the target, a patch written
 // into it, the copy synced and checked, then renamed over the target. Made
 // the fastest way the system allows (the platform's replaceFast) or the way
-// any system allows (CopyPortable.cpp). Both keep what they can of the
+// any system allows (portable/Copy.cpp). Both keep what they can of the
 // replaced file's identity and remove the copy on any failure.
 
 #include "io/FileIo.h"

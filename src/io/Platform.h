@@ -1,10 +1,10 @@
 #pragma once
 
 // What differs from one system to another, behind one interface: Linux's
-// calls in PlatformLinux.cpp (with the fast copy), every other system's in
-// PlatformPortable.cpp, standard C++; CMake builds one of them. The rest of
-// the library, and the tool, call only these (and FileIo.h's openRegularFile,
-// readPiece and readAt, which each platform defines).
+// calls in linux/ (with the fast copy), every other system's in portable/,
+// standard C++; a file for each concern, and CMake builds one folder. The
+// rest of the library, and the programs, call only these (and FileIo.h's
+// openRegularFile, readPiece and readAt, which each platform defines).
 
 #include "io/Copy.h"
 
@@ -67,23 +67,15 @@ void removeCopiesOnSignals();
 // instead of ending the program with SIGPIPE.
 void ignoreBrokenPipes();
 
-// Points standard error at the null device, so that libraries writing there
-// themselves are silent, and returns a stream onto the real one for the
-// program's own messages (sanitizer reports go there too). Returns null and
-// leaves standard error as it is where this cannot be done; the words of the
-// libraries io calls (libpng's) are then dropped instead, until
-// restoreStandardError.
-std::FILE *silenceStandardError();
-// Undoes silenceStandardError, closing the stream it returned.
-void restoreStandardError(std::FILE *kept);
-
 // libpng's functions: on Linux loaded by the first call, so that a program
 // that reads no PNG never loads libpng (nor zlib and libm with it); elsewhere
 // the library linked in. Null where libpng cannot be loaded.
 const detail::PngLibrary *pngLibrary();
 
 // Where the libraries io calls write their own words: standard error, or
-// nowhere (null) while silenceStandardError could not silence it.
+// nowhere (null) while a program that cannot silence standard error itself
+// asks for them to be dropped.
 std::FILE *libraryMessages();
+void dropLibraryMessages(bool drop);
 
 } // namespace mirolan::io::platform

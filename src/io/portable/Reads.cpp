@@ -1,32 +1,19 @@
-// The file layer's side that differs between systems, for any system with a
-// C++20 standard library: <cstdio> and <filesystem>, and the one sync call
-// each system names its own way. There is no fast copy, no advisory lock and
-// no sync of a folder here; a file's identity is told by its name.
+// Reading with the standard library alone, for any system: a stream of the C
+// library read by position, and a file's identity told by its name.
 
+#include "io/Copy.h"
 #include "io/Faults.h"
 #include "io/FileIo.h"
-#include "io/KeptCopies.h"
 #include "io/Platform.h"
-#include "io/PngLibrary.h"
 #include "io/Shared.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <new>
 #include <system_error>
-
-#if defined(_WIN32)
-#include <io.h>
-#elif __has_include(<unistd.h>)
-#include <unistd.h>
-#define MIROLAN_HAS_FSYNC 1
-#endif
 
 namespace mirolan::io {
 
@@ -160,149 +147,6 @@ void refuseReadOnly(const std::string &target)
     std::fclose(stream);
 }
 
-int lock(const std::string &)
-{
-    return -1;
-}
-
-void unlock(int) {}
-
-void syncToDisk(std::FILE *file, const std::string &path)
-{
-    errno = 0;
-    if (std::fflush(file) != 0)
-        throw writeError(path, fileReason(errno, "ошибка записи"));
-#if defined(_WIN32)
-    if (::_commit(::_fileno(file)) != 0)
-        throw writeError(path, systemReason(errno));
-#elif defined(MIROLAN_HAS_FSYNC)
-    if (::fsync(::fileno(file)) != 0)
-        throw writeError(path, systemReason(errno));
-#endif
-}
-
-int descriptorOf(std::FILE *file)
-{
-#if defined(_WIN32)
-    return ::_fileno(file);
-#elif defined(MIROLAN_HAS_FSYNC)
-    return ::fileno(file);
-#else
-    (void)file;
-    return -1;
-#endif
-}
-
-int syncFolder(const std::string &)
-{
-    return 0;
-}
-
-fs::perms newFilePermissions()
-{
-    return fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-}
-
-fs::path fileSystemPath(const std::string &name)
-{
-#if defined(_WIN32)
-    // The program's names are UTF-8 on every system.
-    return fs::path(std::u8string(name.begin(), name.end()));
-#else
-    return name;
-#endif
-}
-
-namespace {
-
-extern "C" int removeName(const char *name)
-{
-    return std::remove(name);
-}
-
-extern "C" void removeCopiesAndExit(int signal)
-{
-    removeKeptCopies(removeName);
-    std::_Exit(128 + signal);
-}
-
-} // namespace
-
-void removeCopiesOnSignals()
-{
-    std::signal(SIGINT, removeCopiesAndExit);
-    std::signal(SIGTERM, removeCopiesAndExit);
-#ifdef SIGHUP
-    std::signal(SIGHUP, removeCopiesAndExit);
-#endif
-}
-
-void ignoreBrokenPipes()
-{
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-namespace {
-std::atomic<bool> gLibrariesQuiet{false};
-} // namespace
-
-std::FILE *silenceStandardError()
-{
-    gLibrariesQuiet = true;
-    return nullptr;
-}
-
-void restoreStandardError(std::FILE *)
-{
-    gLibrariesQuiet = false;
-}
-
-std::FILE *libraryMessages()
-{
-    return gLibrariesQuiet ? nullptr : stderr;
-}
-
-// libpng linked in.
-const detail::PngLibrary *pngLibrary()
-{
-    static const detail::PngLibrary library{
-        .createReadStruct = png_create_read_struct,
-        .createInfoStruct = png_create_info_struct,
-        .destroyReadStruct = png_destroy_read_struct,
-        .getErrorPtr = png_get_error_ptr,
-        .getIoPtr = png_get_io_ptr,
-        .longJump = png_longjmp,
-        .error = png_error,
-        .setLongJumpFn = png_set_longjmp_fn,
-        .setReadFn = png_set_read_fn,
-        .setCrcAction = png_set_crc_action,
-        .setBenignErrors = png_set_benign_errors,
-        .readInfo = png_read_info,
-        .getImageWidth = png_get_image_width,
-        .getImageHeight = png_get_image_height,
-        .setExpand = png_set_expand,
-        .setScale16 = png_set_scale_16,
-        .setGrayToRgb = png_set_gray_to_rgb,
-        .setFiller = png_set_filler,
-        .setInterlaceHandling = png_set_interlace_handling,
-        .readUpdateInfo = png_read_update_info,
-        .getRowbytes = png_get_rowbytes,
-        .readImage = png_read_image,
-        .readEnd = png_read_end,
-#ifdef PNG_CHECK_FOR_INVALID_INDEX_SUPPORTED
-        .setCheckForInvalidIndex = png_set_check_for_invalid_index,
-#endif
-    };
-    return &library;
-}
-
 } // namespace platform
-
-bool detail::replaceFast(const PatchedCopy &)
-{
-    return false;
-}
 
 } // namespace mirolan::io

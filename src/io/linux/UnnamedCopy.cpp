@@ -1,0 +1,87 @@
+// The copy a save makes in the target's folder, on Linux: unnamed (O_TMPFILE)
+// where the file system allows, named otherwise.
+
+#include "io/linux/UnnamedCopy.h"
+
+#include "io/Faults.h"
+#include "io/KeptCopies.h"
+#include "io/Shared.h"
+#include "io/linux/Names.h"
+#include "io/linux/Signals.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirolan::io::detail {
+
+TemporaryCopy::TemporaryCopy(const std::string &target, bool replaces) : mTarget(target)
+{
+    const std::string folder = folderOf(target);
+    mPattern = temporaryPatternIn(folder);
+    if (!faults::unnamedCopyRefused()) {
+        // A new file's mode as open(2) gives it, umask or default ACL;
+        // a replacing copy is private until it takes the old identity.
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
+        const int code = errno;
+        mFd.reset(fd);
+        if (fd >= 0)
+            return;
+        // File systems without unnamed files answer one of these.
+        if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL)
+            throw writeError(target, systemReason(code));
+    }
+    const SignalsHeld held;
+    mName = mPattern;
+    mFd.reset(::mkostemp(mName.data(), O_CLOEXEC));
+    if (mFd.get() < 0) {
+        mName.clear();
+        throw writeError(target, systemReason(errno));
+    }
+    mSlot = keepCopy(mName);
+    mMadeNamed = true;
+}
+
+TemporaryCopy::~TemporaryCopy()
+{
+    if (!mName.empty())
+        ::unlink(mName.c_str());
+    forgetCopy(mSlot);
+}
+
+void TemporaryCopy::replaceTarget()
+{
+    const char *target = mTarget.c_str();
+    if (!mName.empty()) {
+        if (::rename(mName.c_str(), target) != 0)
+            throw writeError(mTarget, systemReason(errno));
+        mName.clear();
+        return;
+    }
+    const std::string &pattern = mPattern;
+    const std::string proc = "/proc/self/fd/" + std::to_string(mFd.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        fillRandomLetters(name);
+        const SignalsHeld held;
+        int linked = ::linkat(mFd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL))
+            linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (linked == 0) {
+            if (::rename(name.c_str(), target) == 0)
+                return;
+            const int code = errno;
+            ::unlink(name.c_str());
+            throw writeError(mTarget, systemReason(code));
+        }
+        if (errno != EEXIST)
+            throw writeError(mTarget, systemReason(errno));
+    }
+    throw writeError(mTarget, systemReason(EEXIST));
+}
+
+} // namespace mirolan::io::detail
