@@ -179,6 +179,11 @@ const QByteArray &unlikeFixture()
     return image;
 }
 
+// How a save names its copy: unnamed and linked through its own descriptor,
+// unnamed and linked through /proc where the kernel refuses the descriptor
+// (as it does a user on older kernels), or named from the start.
+enum class Naming { Descriptor, Proc, Named, AsUser };
+
 // Room for the firmware but not for a second copy beside it.
 constexpr qint64 SmallDiskSize = 12 * 1024 * 1024;
 
@@ -188,6 +193,7 @@ Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Entry)
 Q_DECLARE_METATYPE(Copy)
 Q_DECLARE_METATYPE(Refusal)
+Q_DECLARE_METATYPE(Naming)
 
 class TestFileIo : public QObject
 {
@@ -219,6 +225,8 @@ private slots:
     void refusedBeforeRename();
     void unconfirmedAfterRename_data();
     void unconfirmedAfterRename();
+    void stepsInOrder_data();
+    void stepsInOrder();
     void lockTakesTurns();
     void noAclGained_data();
     void noAclGained();
@@ -843,6 +851,84 @@ void TestFileIo::unconfirmedAfterRename()
                                 "(ошибка ввода-вывода): после сбоя питания может остаться старый файл")
                      .arg(QDir::toNativeSeparators(target)));
     }
+    QVERIFY2(readFile(target) == editedFixture(), "the file is not the new one");
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
+}
+
+void TestFileIo::stepsInOrder_data()
+{
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<Naming>("naming");
+    QTest::addColumn<QList<int>>("steps");
+    using P = io::faults::Point;
+    const auto steps = [](std::initializer_list<P> points) {
+        QList<int> list;
+        for (const P point : points)
+            list << int(point);
+        return list;
+    };
+#ifndef MIROLAN_PORTABLE_IO
+    for (const Copy copy : {Copy::InKernel, Copy::ThroughBuffer}) {
+        const QByteArray way = copyName(copy);
+        QTest::newRow(("unnamed, linked by descriptor" + way).constData())
+            << copy << Naming::Descriptor
+            << steps({P::FileSync, P::LinkDescriptor, P::Rename, P::FolderSync});
+        QTest::newRow(("unnamed, linked through /proc" + way).constData())
+            << copy << Naming::Proc
+            << steps({P::FileSync, P::LinkDescriptor, P::LinkProc, P::Rename, P::FolderSync});
+        QTest::newRow(("named" + way).constData())
+            << copy << Naming::Named << steps({P::FileSync, P::Rename, P::FolderSync});
+    }
+    QTest::newRow("as a user, in the kernel")
+        << Copy::InKernel << Naming::AsUser << steps({P::FileSync, P::Rename, P::FolderSync});
+    QTest::newRow("portable") << Copy::Portable << Naming::Named
+                              << steps({P::FileSync, P::Rename, P::FolderSync});
+#else
+    QTest::newRow("portable") << Copy::Portable << Naming::Named << steps({P::FileSync, P::Rename});
+#endif
+}
+
+// A save syncs its copy, then names it and renames it over the target, then
+// syncs the folder: seen at the fault points, in that order, each once. The
+// new file is whole and nothing is left beside it, whichever way the copy
+// got its name; a user's save succeeds as root's does.
+void TestFileIo::stepsInOrder()
+{
+    QFETCH(Copy, copy);
+    QFETCH(Naming, naming);
+    QFETCH(QList<int>, steps);
+    using P = io::faults::Point;
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, firmwareFixture()));
+    choose(copy);
+    if (naming == Naming::Proc)
+        io::testing::failAt(P::LinkDescriptor, ENOENT);
+    io::testing::refuseUnnamedCopy(naming == Naming::Named);
+    std::optional<fixtures::AsUser> user;
+    if (naming == Naming::AsUser) {
+        QVERIFY(fixtures::AsUser::give(dir.path()) && fixtures::AsUser::give(target));
+        user.emplace();
+    }
+    io::testing::recordPoints(true);
+
+    QVERIFY_THROWS_NO_EXCEPTION(
+        io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(editedFixture())));
+
+    const std::vector<P> passed = io::testing::pointsPassed();
+    user.reset();
+    QList<int> seen;
+    for (const P point : passed) {
+        // A user's kernel may or may not let the descriptor name the copy:
+        // either way, one of the two names it.
+        const bool link = point == P::LinkDescriptor || point == P::LinkProc;
+        if (point == P::FileSync || point == P::Rename || point == P::FolderSync
+            || (link && naming != Naming::AsUser))
+            seen << int(point);
+    }
+    QCOMPARE(seen, steps);
     QVERIFY2(readFile(target) == editedFixture(), "the file is not the new one");
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
 }

@@ -69,7 +69,7 @@ void replace(PatchedCopy job)
         if (!job.inPlace && absoluteName(resolvedName(job.input->name())) == absoluteName(job.target))
             throw changedError(job.input->name(), true, job.target);
     }
-    if (faults::portableCopyChosen() || !replaceFast(job))
+    if (!replaceFast(job))
         replacePortable(job);
     if (const int code = platform::syncFolder(job.target))
         throw WrittenUnconfirmed(job.target, systemReason(code));

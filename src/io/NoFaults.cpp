@@ -1,5 +1,5 @@
 // The fault points as the product has them: no faults. Alone in this file so
-// that a test's own definitions take their place at link time.
+// that other definitions can take their place at link time.
 
 #include "io/Faults.h"
 
@@ -9,39 +9,19 @@
 
 namespace mirolan::io::faults {
 
+int at(Point)
+{
+    return 0;
+}
+
 std::int64_t writeAllowance(std::int64_t)
 {
     return std::numeric_limits<std::int64_t>::max();
 }
 
-bool kernelCopyRefused()
-{
-    return false;
-}
-
-bool portableCopyChosen()
-{
-    return false;
-}
-
-bool unnamedCopyRefused()
-{
-    return false;
-}
-
 void beforeCheck(int) {}
 
 void beforeSourceCheck(const std::string &) {}
-
-int folderSyncFailure()
-{
-    return 0;
-}
-
-int attributeListFailure()
-{
-    return 0;
-}
 
 int lockPatience()
 {

@@ -44,7 +44,7 @@ void unlock(int handle);
 // «Не удалось записать файл <path>: <reason>».
 void syncToDisk(std::FILE *file, const std::string &path);
 
-// The system's descriptor of a stream, for the test seams; -1 where there is
+// The system's descriptor of a stream, for the fault points; -1 where there is
 // none.
 int descriptorOf(std::FILE *file);
 

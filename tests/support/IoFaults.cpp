@@ -9,10 +9,12 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <chrono>
 #include <thread>
@@ -24,40 +26,38 @@
 namespace mirolan::io {
 
 namespace {
+constexpr int PointCount = int(faults::Point::AttributeList) + 1;
 std::atomic<qint64> gFailWritesAfter{-1};
-std::atomic<bool> gRefuseKernelCopy{false};
-std::atomic<bool> gPortableCopy{false};
-std::atomic<bool> gRefuseUnnamed{false};
+std::atomic<int> gFailures[PointCount]{};
 std::atomic<qint64> gCorruptAt{-1};
 std::atomic<qint64> gResizeTo{-1};
-std::atomic<int> gFolderSyncFailure{0};
-std::atomic<int> gAttributeListFailure{0};
 std::atomic<int> gLockPatience{-1};
 std::mutex gChangeMutex;
 std::function<void(const QString &)> gChange;
+std::mutex gRecordMutex;
+bool gRecording = false;
+std::vector<faults::Point> gPassed;
 } // namespace
 
 namespace faults {
+
+int at(Point point)
+{
+    {
+        const std::scoped_lock lock(gRecordMutex);
+        if (gRecording)
+            gPassed.push_back(point);
+    }
+    // A disk that fills up shares no blocks: the copy writes them.
+    if (point == Point::Clone && gFailWritesAfter.load() >= 0)
+        return EOPNOTSUPP;
+    return gFailures[int(point)].load();
+}
 
 std::int64_t writeAllowance(std::int64_t written)
 {
     const qint64 failAfter = gFailWritesAfter.load();
     return failAfter < 0 ? std::numeric_limits<std::int64_t>::max() : std::int64_t(failAfter) - written;
-}
-
-bool kernelCopyRefused()
-{
-    return gRefuseKernelCopy.load();
-}
-
-bool portableCopyChosen()
-{
-    return gPortableCopy.load();
-}
-
-bool unnamedCopyRefused()
-{
-    return gRefuseUnnamed.load();
 }
 
 void beforeCheck(int fd)
@@ -86,16 +86,6 @@ void beforeSourceCheck(const std::string &input)
         change(name);
 }
 
-int folderSyncFailure()
-{
-    return gFolderSyncFailure.load();
-}
-
-int attributeListFailure()
-{
-    return gAttributeListFailure.load();
-}
-
 int lockPatience()
 {
     const int patience = gLockPatience.load();
@@ -111,19 +101,38 @@ void failWritesAfter(qint64 bytes)
     gFailWritesAfter.store(bytes < 0 ? -1 : bytes);
 }
 
+void failAt(faults::Point point, int code)
+{
+    gFailures[int(point)].store(code);
+}
+
+void recordPoints(bool record)
+{
+    const std::scoped_lock lock(gRecordMutex);
+    gRecording = record;
+    gPassed.clear();
+}
+
+std::vector<faults::Point> pointsPassed()
+{
+    const std::scoped_lock lock(gRecordMutex);
+    return gPassed;
+}
+
 void refuseKernelCopy(bool refuse)
 {
-    gRefuseKernelCopy.store(refuse);
+    failAt(faults::Point::Clone, refuse ? EOPNOTSUPP : 0);
+    failAt(faults::Point::KernelCopy, refuse ? ENOSYS : 0);
 }
 
 void usePortableCopy(bool portable)
 {
-    gPortableCopy.store(portable);
+    failAt(faults::Point::FastSave, portable ? ENOSYS : 0);
 }
 
 void refuseUnnamedCopy(bool refuse)
 {
-    gRefuseUnnamed.store(refuse);
+    failAt(faults::Point::UnnamedCopy, refuse ? EOPNOTSUPP : 0);
 }
 
 void corruptCopyAt(qint64 offset)
@@ -144,12 +153,12 @@ void changeSourceDuringCopy(std::function<void(const QString &input)> change)
 
 void failFolderSync(int code)
 {
-    gFolderSyncFailure.store(code);
+    failAt(faults::Point::FolderSync, code);
 }
 
 void failAttributeList(int code)
 {
-    gAttributeListFailure.store(code);
+    failAt(faults::Point::AttributeList, code);
 }
 
 void setLockPatience(int milliseconds)
@@ -184,14 +193,12 @@ HeldLock::~HeldLock()
 void resetFaults()
 {
     failWritesAfter(-1);
-    refuseKernelCopy(false);
-    usePortableCopy(false);
-    refuseUnnamedCopy(false);
+    for (std::atomic<int> &failure : gFailures)
+        failure.store(0);
+    recordPoints(false);
     corruptCopyAt(-1);
     resizeCopyTo(-1);
     changeSourceDuringCopy({});
-    failFolderSync(0);
-    failAttributeList(0);
     setLockPatience(-1);
 }
 

@@ -3,12 +3,24 @@
 // Faults a test injects into the io library's file operations. Linked into the
 // tests alone (mirolan_iofaults): the library that ships has none of this.
 
+#include "io/Faults.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace mirolan::io::testing {
+
+// Makes the step `point` fail with the error number `code`, every time it
+// comes, as the system's own failure of it would; 0: off.
+void failAt(faults::Point point, int code);
+
+// Records, from now on while `record` holds, every point the library passes,
+// in order, the failed ones too; pointsPassed() returns them.
+void recordPoints(bool record);
+std::vector<faults::Point> pointsPassed();
 
 // Makes writes fail once `bytes` bytes of a file have been written, as a disk
 // that fills up would; a negative value turns it off.

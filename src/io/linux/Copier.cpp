@@ -55,7 +55,7 @@ void Copier::copy()
         throw readError(mJob.input->name(), systemReason(errno));
     if (status.st_size < mJob.length)
         throw shrankError(mJob.input->name());
-    if (!faults::kernelCopyRefused() && clone())
+    if (clone())
         return;
     for (std::int64_t at = 0; at < mJob.length;) {
         const auto [data, end] = dataRange(at);
@@ -86,8 +86,8 @@ void Copier::writeAt(ByteView data, std::int64_t offset)
     }
 }
 
-// Bytes the next write may take; fails as a full disk would where a test
-// said so.
+// Bytes the next write may take, as the fault points allow; none fails as
+// a full disk would.
 std::int64_t Copier::allowance() const
 {
     const std::int64_t allowed = faults::writeAllowance(mWritten);
@@ -101,9 +101,7 @@ std::int64_t Copier::allowance() const
 // unshare its last block wherever the size is no multiple of a block.
 bool Copier::clone()
 {
-    if (faults::writeAllowance(mWritten) < mJob.length)
-        return false;  // a test's disk that fills up: make the copy write
-    if (::ioctl(mOut, FICLONE, mIn) != 0)
+    if (faults::step(faults::Point::Clone, [&] { return ::ioctl(mOut, FICLONE, mIn); }) != 0)
         return false;
     struct stat status{};
     if (::fstat(mOut, &status) != 0)
@@ -129,11 +127,13 @@ std::pair<std::int64_t, std::int64_t> Copier::dataRange(std::int64_t at) const
 
 void Copier::copyRange(std::int64_t from, std::int64_t to)
 {
-    while (from < to && mKernelCopies && !faults::kernelCopyRefused()) {
+    while (from < to && mKernelCopies) {
         const std::int64_t chunk = std::min({to - from, CopyPiece, allowance()});
         loff_t in = from;
         loff_t out = from;
-        const ssize_t copied = ::copy_file_range(mIn, &in, mOut, &out, size_t(chunk), 0);
+        const ssize_t copied = faults::step(faults::Point::KernelCopy, [&] {
+            return ::copy_file_range(mIn, &in, mOut, &out, size_t(chunk), 0);
+        });
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && !notHere(errno))

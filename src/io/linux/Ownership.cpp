@@ -58,13 +58,10 @@ std::vector<std::pair<std::string, std::string>> attributesOf(const std::string 
                                                               const std::string &target)
 {
     std::vector<std::pair<std::string, std::string>> attributes;
-    std::optional<std::string> names;
-    if (const int injected = faults::attributeListFailure()) {
-        errno = injected;
-    } else {
-        names = readAttributeBytes(
-            [&](char *list, size_t size) { return ::listxattr(name.c_str(), list, size); });
-    }
+    const std::optional<std::string> names = readAttributeBytes([&](char *list, size_t size) {
+        return faults::step(faults::Point::AttributeList,
+                            [&] { return ::listxattr(name.c_str(), list, size); });
+    });
     if (!names) {
         if (errno == ENOTSUP)
             return attributes;

@@ -24,6 +24,8 @@ namespace mirolan::io::detail {
 
 bool replaceFast(const PatchedCopy &job)
 {
+    if (faults::at(faults::Point::FastSave) != 0)
+        return false;
     const std::optional<FileIdentity> identity = identityOf(job);
     TemporaryCopy out(job.target, identity.has_value());
 
@@ -36,7 +38,7 @@ bool replaceFast(const PatchedCopy &job)
         applyIdentity(out.fd(), *identity, job.target);
     else if (out.named() && ::fchmod(out.fd(), newFileMode()) != 0)
         throw writeError(job.target, systemReason(errno));
-    if (::fdatasync(out.fd()) != 0)
+    if (faults::step(faults::Point::FileSync, [&] { return ::fdatasync(out.fd()); }) != 0)
         throw writeError(job.target, systemReason(errno));
 
     faults::beforeCheck(out.fd());

@@ -21,7 +21,7 @@ void syncToDisk(std::FILE *file, const std::string &path)
     errno = 0;
     if (std::fflush(file) != 0)
         throw writeError(path, fileReason(errno, "ошибка записи"));
-    if (::fsync(::fileno(file)) != 0)
+    if (faults::step(faults::Point::FileSync, [&] { return ::fsync(::fileno(file)); }) != 0)
         throw writeError(path, systemReason(errno));
 }
 
@@ -32,10 +32,8 @@ int descriptorOf(std::FILE *file)
 
 int syncFolder(const std::string &target)
 {
-    if (const int injected = faults::folderSyncFailure())
-        return injected;
     const Descriptor fd(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+    if (fd.get() < 0 || faults::step(faults::Point::FolderSync, [&] { return ::fsync(fd.get()); }) != 0)
         return errno;
     return 0;
 }

@@ -23,18 +23,18 @@ TemporaryCopy::TemporaryCopy(const std::string &target, bool replaces) : mTarget
 {
     const std::string folder = folderOf(target);
     mPattern = temporaryPatternIn(folder);
-    if (!faults::unnamedCopyRefused()) {
-        // A new file's mode as open(2) gives it, umask or default ACL;
-        // a replacing copy is private until it takes the old identity.
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
-        const int code = errno;
-        mFd.reset(fd);
-        if (fd >= 0)
-            return;
-        // File systems without unnamed files answer one of these.
-        if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL)
-            throw writeError(target, systemReason(code));
-    }
+    // A new file's mode as open(2) gives it, umask or default ACL; a
+    // replacing copy is private until it takes the old identity.
+    const int fd = faults::step(faults::Point::UnnamedCopy, [&] {
+        return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
+    });
+    const int code = errno;
+    mFd.reset(fd);
+    if (fd >= 0)
+        return;
+    // File systems without unnamed files answer one of these.
+    if (code != EOPNOTSUPP && code != EISDIR && code != EINVAL)
+        throw writeError(target, systemReason(code));
     const SignalsHeld held;
     mName = mPattern;
     mFd.reset(::mkostemp(mName.data(), O_CLOEXEC));
@@ -57,7 +57,7 @@ void TemporaryCopy::replaceTarget()
 {
     const char *target = mTarget.c_str();
     if (!mName.empty()) {
-        if (::rename(mName.c_str(), target) != 0)
+        if (faults::step(faults::Point::Rename, [&] { return ::rename(mName.c_str(), target); }) != 0)
             throw writeError(mTarget, systemReason(errno));
         mName.clear();
         return;
@@ -68,11 +68,16 @@ void TemporaryCopy::replaceTarget()
         std::string name = pattern;
         fillRandomLetters(name);
         const SignalsHeld held;
-        int linked = ::linkat(mFd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
-        if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL))
-            linked = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        int linked = faults::step(faults::Point::LinkDescriptor, [&] {
+            return ::linkat(mFd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+        });
+        if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL)) {
+            linked = faults::step(faults::Point::LinkProc, [&] {
+                return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            });
+        }
         if (linked == 0) {
-            if (::rename(name.c_str(), target) == 0)
+            if (faults::step(faults::Point::Rename, [&] { return ::rename(name.c_str(), target); }) == 0)
                 return;
             const int code = errno;
             ::unlink(name.c_str());

@@ -181,7 +181,10 @@ void replacePortable(const PatchedCopy &job)
 
     // std::filesystem's rename replaces an existing file on every system.
     std::fflush(out.file());
-    fs::rename(platform::fileSystemPath(out.name()), target, failure);
+    if (const int injected = faults::at(faults::Point::Rename))
+        failure = std::error_code(injected, std::system_category());
+    else
+        fs::rename(platform::fileSystemPath(out.name()), target, failure);
     if (failure)
         throw writeError(job.target, systemReason(failure.value()));
     out.renamed();

@@ -3,6 +3,7 @@
 // folder, no fast copy.
 
 #include "io/Copy.h"
+#include "io/Faults.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
 
@@ -39,11 +40,14 @@ void syncToDisk(std::FILE *file, const std::string &path)
     if (std::fflush(file) != 0)
         throw writeError(path, fileReason(errno, "ошибка записи"));
 #if defined(_WIN32)
-    if (::_commit(::_fileno(file)) != 0)
+    if (faults::step(faults::Point::FileSync, [&] { return ::_commit(::_fileno(file)); }) != 0)
         throw writeError(path, systemReason(errno));
 #elif defined(MIROLAN_HAS_FSYNC)
-    if (::fsync(::fileno(file)) != 0)
+    if (faults::step(faults::Point::FileSync, [&] { return ::fsync(::fileno(file)); }) != 0)
         throw writeError(path, systemReason(errno));
+#else
+    if (const int injected = faults::at(faults::Point::FileSync))
+        throw writeError(path, systemReason(injected));
 #endif
 }
 
