@@ -111,6 +111,8 @@ private slots:
     void blockChangesRefused();
     void editorAndToolAgree_data();
     void editorAndToolAgree();
+    void blockElsewhere_data();
+    void blockElsewhere();
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
@@ -523,13 +525,15 @@ void TestCli::usageError_data()
     row("a command with a newline stays one line", {u"a\nb"_s}, u"неизвестная команда «a\\nb»"_s);
     row("after --, --help is a command", {u"--"_s, u"--help"_s}, u"неизвестная команда «--help»"_s);
     row("show without its file", {u"show"_s},
-        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА"_s);
+        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА [--offset СМЕЩЕНИЕ]"_s);
     row("show with two files", {u"show"_s, u"fw.bin"_s, u"fw.bmp"_s},
-        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА"_s);
+        u"неверное число аргументов; вызов: mirolan-cli show ПРОШИВКА [--offset СМЕЩЕНИЕ]"_s);
     row("import without its picture", {u"import"_s, u"fw.bin"_s},
-        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]"_s);
+        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [--offset СМЕЩЕНИЕ] [-o ВЫХОД] "
+        u"[--force]"_s);
     row("after --, -o is a file", {u"import"_s, u"fw.bin"_s, u"fw.bmp"_s, u"--"_s, u"-o"_s, u"x.bin"_s},
-        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]"_s);
+        u"неверное число аргументов; вызов: mirolan-cli import ПРОШИВКА КАРТИНКА [--offset СМЕЩЕНИЕ] [-o ВЫХОД] "
+        u"[--force]"_s);
     row("sample with two files", {u"sample"_s, u"a.bin"_s, u"b.bin"_s},
         u"неверное число аргументов; вызов: mirolan-cli sample ВЫХОД"_s);
     row("unknown option", {u"--frobnicate"_s, u"show"_s, u"fw.bin"_s},
@@ -571,6 +575,19 @@ void TestCli::usageError_data()
         u"пустое имя файла ПРОШИВКА"_s);
     row("-o is judged before --force", {u"show"_s, u"fw.bin"_s, u"-o"_s, u"x"_s, u"--force"_s},
         outputOnlyImport);
+    const QString offsetOnly = u"параметр --offset есть только у команд show, export и import"_s;
+    row("--offset on sample", {u"sample"_s, u"s.bin"_s, u"--offset"_s, u"0"_s}, offsetOnly);
+    row("--offset on find", {u"find"_s, u"fw.bin"_s, u"--offset=0x10"_s}, offsetOnly);
+    row("--offset twice", {u"show"_s, u"fw.bin"_s, u"--offset=1"_s, u"--offset=1"_s},
+        u"параметр --offset указан больше одного раза"_s);
+    row("find without its file", {u"find"_s},
+        u"неверное число аргументов; вызов: mirolan-cli find ПРОШИВКА"_s);
+    const QString notOffset =
+        u"смещение «%1» — не число байтов от начала файла (десятичное или шестнадцатеричное с 0x)"_s;
+    for (const QString &value : {u""_s, u"12z"_s, u"-5"_s, u"+5"_s, u"0x"_s, u"0x-1"_s, u" 10"_s, u"1e3"_s,
+                                 u"0b101"_s, u"99999999999999999999"_s, u"0x7fffffffffffffff"_s})
+        QTest::addRow("offset «%s»", qPrintable(value))
+            << QStringList{u"show"_s, u"fw.bin"_s, u"--offset"_s, value} << notOffset.arg(value);
     row("show with an empty name", {u"show"_s, u""_s}, u"пустое имя файла ПРОШИВКА"_s);
     row("sample with an empty name", {u"sample"_s, u""_s}, u"пустое имя файла ВЫХОД"_s);
     row("import with an empty picture", {u"import"_s, u"fw.bin"_s, u""_s}, u"пустое имя файла КАРТИНКА"_s);
@@ -757,11 +774,11 @@ void TestCli::helpAndVersion()
 Цифры 0–9 шрифта прошивки без окна редактора: просмотр, обмен с BMP, пробная прошивка.
 
 Команды:
-  show ПРОШИВКА
+  show ПРОШИВКА [--offset СМЕЩЕНИЕ]
       вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон
-  export ПРОШИВКА КАРТИНКА
+  export ПРОШИВКА КАРТИНКА [--offset СМЕЩЕНИЕ]
       записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется
-  import ПРОШИВКА КАРТИНКА [-o ВЫХОД] [--force]
+  import ПРОШИВКА КАРТИНКА [--offset СМЕЩЕНИЕ] [-o ВЫХОД] [--force]
       записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —
       чернила, остальное, прозрачное и недостающее — фон), проверив записанное до замены
       файла; картинка — BMP, PNG или PBM/PGM/PPM (формат узнаётся по содержимому),
@@ -771,6 +788,11 @@ void TestCli::helpAndVersion()
       каждого из глифов 0–8 не 0x12), отвергается, если не указан --force
   sample ВЫХОД
       создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле
+  find ПРОШИВКА
+      найти блок глифов по его подписи (байты ширины глифов 0–8 равны 0x12) во всём
+      файле и вывести смещение каждого найденного, шестнадцатеричное и десятичное, по одному
+      в строке; код возврата 1, если не найден ни один; найденное смещение передаётся
+      командам show, export и import в --offset
 
 Код возврата: 0 — успех; 1 — ошибка, о ней одна строка в stderr с именем файла
 и причиной, файлы остались как были; 2 — неверная командная строка; 3 — файл
@@ -785,11 +807,14 @@ void TestCli::helpAndVersion()
                         ВЫХОД, заменив его, если он есть.
   --force               Для import: записать глифы и в файл, не похожий на
                         прошивку C2.
+  --offset <СМЕЩЕНИЕ>   Для show, export и import: блок глифов по смещению
+                        СМЕЩЕНИЕ (десятичному или шестнадцатеричному с 0x)
+                        вместо 0x8CF5D5; где он, скажет find.
   --verbose             Выводить в stderr и сообщения библиотек, а не одну
                         строку об ошибке.
 
 Аргументы:
-  команда               show, export, import или sample, с её файлами.
+  команда               show, export, import, sample или find, с её файлами.
 )"_s;
     // Each way of asking, wherever it stands, and before any error of the rest.
     for (const QStringList &asked : {QStringList{u"--help"_s},
@@ -1021,6 +1046,83 @@ void TestCli::editorAndToolAgree()
         for (int x = 0; x < StripWidth; ++x)
             QCOMPARE(rows[y][x] == '#', isInk(form.strip().pixel(x, y)));
     }
+}
+
+// A release whose block is not at the fixed offset: find names where it is,
+// and show, export and import with --offset give what the fixed offset gives
+// for the unmoved file, every other byte kept.
+void TestCli::blockElsewhere_data()
+{
+    QTest::addColumn<QList<qint64>>("offsets");  // where the blocks go; empty: none
+    QTest::addColumn<qint64>("size");
+    constexpr qint64 MiB = 1 << 20;
+    QTest::newRow("moved by one byte")
+        << QList<qint64>{FontBlockOffset + 1} << qint64(fixtures::FirmwareSize);
+    QTest::newRow("moved by 1 MiB") << QList<qint64>{FontBlockOffset + MiB}
+                                    << qint64(FontBlockEnd + MiB + 100);
+    QTest::newRow("the last 729 bytes") << QList<qint64>{4 * MiB - qint64(BlockLength)} << 4 * MiB;
+    QTest::newRow("two blocks") << QList<qint64>{3000, 2 * MiB + 1} << 3 * MiB;
+    QTest::newRow("no block") << QList<qint64>{} << 3 * MiB;
+}
+
+void TestCli::blockElsewhere()
+{
+    QFETCH(QList<qint64>, offsets);
+    QFETCH(qint64, size);
+    // The glyphs of an unmoved firmware, and their export and show.
+    const QByteArray unmoved = savedFirmware(11);
+    QVERIFY(writeFile(path(u"unmoved.bin"_s), unmoved));
+    QVERIFY(fixtures::writeBmp(path(u"glyphs.bmp"_s), fixtures::patternPicture(StripWidth, StripHeight)));
+    const QByteArray block = unmoved.mid(FontBlockOffset, qsizetype(BlockLength));
+    QByteArray moved = fixtures::firmwareImage(size);
+    for (const qint64 offset : offsets)
+        moved.replace(offset, block.size(), block);
+    QVERIFY(writeFile(path(u"fw.bin"_s), moved));
+
+    const Run found = cli({u"find"_s, u"fw.bin"_s});
+    if (offsets.isEmpty()) {
+        QCOMPARE(found.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(found.err),
+                 u"mirolan-cli: в файле fw.bin нет блока глифов: ни в одном "
+                 u"месте девять байтов ширины через 73 байта не равны 0x12\n"_s);
+        QCOMPARE(found.out, QByteArray());
+        return;
+    }
+    QByteArray lines;
+    for (const qint64 offset : offsets)
+        lines += "0x" + QByteArray::number(offset, 16).toUpper() + ' ' + QByteArray::number(offset) + '\n';
+    QCOMPARE(found.exitCode, 0);
+    QCOMPARE(found.err, QByteArray());
+    QCOMPARE(found.out, lines);
+
+    const QString at = u"0x"_s + QString::number(offsets.front(), 16);
+    const Run show = cli({u"show"_s, u"--offset"_s, at, u"fw.bin"_s});
+    QCOMPARE(show.exitCode, 0);
+    QCOMPARE(show.err, QByteArray());
+    QCOMPARE(show.out, cli({u"show"_s, u"unmoved.bin"_s}).out);
+    // The fixed offset stays the default.
+    const Run fixed = cli({u"show"_s, u"fw.bin"_s});
+    if (size < FontBlockEnd)
+        QVERIFY(fixed.exitCode == 1 && fixed.err.contains("файл слишком короткий для блока глифов"));
+    else
+        QVERIFY(fixed.exitCode == 0 && fixed.err.contains("не похож на прошивку C2"));
+
+    QCOMPARE(
+        cli({u"export"_s, u"--offset="_s + QString::number(offsets.front()), u"fw.bin"_s, u"moved.bmp"_s})
+            .exitCode,
+        0);
+    QCOMPARE(cli({u"export"_s, u"unmoved.bin"_s, u"unmoved.bmp"_s}).exitCode, 0);
+    QCOMPARE(readFile(path(u"moved.bmp"_s)), readFile(path(u"unmoved.bmp"_s)));
+
+    // Without --offset, import refuses the file as unlike the firmware.
+    QCOMPARE(cli({u"import"_s, u"fw.bin"_s, u"glyphs.bmp"_s}).exitCode, 1);
+    QCOMPARE(readFile(path(u"fw.bin"_s)), moved);
+    const Run imported = cli({u"import"_s, u"fw.bin"_s, u"glyphs.bmp"_s, u"--offset"_s, at});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(cli({u"import"_s, u"unmoved.bin"_s, u"glyphs.bmp"_s}).exitCode, 0);
+    moved.replace(offsets.front(), block.size(),
+                  readFile(path(u"unmoved.bin"_s)).mid(FontBlockOffset, block.size()));
+    QVERIFY(readFile(path(u"fw.bin"_s)) == moved);
 }
 
 QTEST_MAIN(TestCli)

@@ -11,7 +11,7 @@ namespace mirolan::cli {
 
 namespace {
 
-enum class Id { Help, HelpAll, Version, Output, Force, Verbose };
+enum class Id { Help, HelpAll, Version, Output, Force, Offset, Verbose };
 
 struct Option
 {
@@ -31,6 +31,9 @@ constexpr Option Options[] = {
     {Id::Output, {"o", "output"}, "ВЫХОД",
      "Для import: записать исправленную копию ПРОШИВКИ в файл ВЫХОД, заменив его, если он есть."},
     {Id::Force, {"force", {}}, {}, "Для import: записать глифы и в файл, не похожий на прошивку C2."},
+    {Id::Offset, {"offset", {}}, "СМЕЩЕНИЕ",
+     "Для show, export и import: блок глифов по смещению СМЕЩЕНИЕ (десятичному или шестнадцатеричному с 0x) "
+     "вместо 0x8CF5D5; где он, скажет find."},
     {Id::Verbose, {"verbose", {}}, {}, "Выводить в stderr и сообщения библиотек, а не одну строку об ошибке."},
 };
 // clang-format on
@@ -38,7 +41,7 @@ constexpr Option Options[] = {
 // The positional argument, as the help shows it.
 constexpr std::string_view PositionalName = "команда";
 constexpr std::string_view PositionalSyntax = "команда файлы...";
-constexpr std::string_view PositionalDescription = "show, export, import или sample, с её файлами.";
+constexpr std::string_view PositionalDescription = "show, export, import, sample или find, с её файлами.";
 
 const Option *findOption(std::string_view name)
 {
@@ -255,6 +258,9 @@ private:
             break;
         case Id::Force:
             mResult.force = true;
+            break;
+        case Id::Offset:
+            mResult.offsets.push_back(std::move(value));
             break;
         case Id::Verbose:
             mResult.verbose = true;

@@ -25,6 +25,7 @@ struct Arguments
     bool force = false;  // --force
     bool verbose = false;  // --verbose
     std::vector<std::string> outputs;  // each value of -o, --output, in order
+    std::vector<std::string> offsets;  // each value of --offset, in order
     std::vector<std::string> positional;  // the command and its files
 };
 

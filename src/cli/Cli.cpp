@@ -4,12 +4,15 @@
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
 #include "cli/StandardError.h"
+#include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Error.h"
 #include "engine/Identity.h"
 #include "engine/Image.h"
+#include "engine/Layout.h"
 #include "engine/Messages.h"
 #include "engine/ShowText.h"
+#include "io/BlockSearch.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "io/Identity.h"
@@ -17,8 +20,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +79,7 @@ struct Request
 {
     std::string output;  // -o: where import writes, empty for FIRMWARE itself
     bool force = false;  // --force: import even into a file unlike the firmware
+    std::int64_t offset = engine::FontBlockOffset;  // --offset: where the block lies
 };
 
 // The picture's top-left 180 x 32, as the editor's import takes it; where the
@@ -90,8 +97,8 @@ struct Firmware
     engine::Block block;
     engine::FirmwareIdentity identity;
 
-    explicit Firmware(const std::string &path)
-        : block(io::readFontBlock(path)), identity(io::blockIdentity(block))
+    Firmware(const std::string &path, std::int64_t offset)
+        : block(io::readFontBlock(path, offset)), identity(io::blockIdentity(block, offset))
     {}
 
     engine::Image strip() const
@@ -110,17 +117,17 @@ void warnIfUnlikeFirmware(const Firmware &firmware, const std::string &path)
         tell(firmware.identity.warning(path));
 }
 
-void show(std::span<const std::string> files, const Request &)
+void show(std::span<const std::string> files, const Request &request)
 {
-    const Firmware firmware(files[0]);
+    const Firmware firmware(files[0], request.offset);
     const std::string art = engine::showText(firmware.strip());
     warnIfUnlikeFirmware(firmware, files[0]);
     print(stdout, art);
 }
 
-void exportStrip(std::span<const std::string> files, const Request &)
+void exportStrip(std::span<const std::string> files, const Request &request)
 {
-    const Firmware firmware(files[0]);
+    const Firmware firmware(files[0], request.offset);
     warnIfUnlikeFirmware(firmware, files[0]);
     const std::string picture = io::withSuffix(files[1], "bmp");
     io::saveStripBmp(picture, firmware.strip());
@@ -139,7 +146,7 @@ void import(std::span<const std::string> files, const Request &request)
 {
     const std::string &firmware = files[0];
     // The firmware is refused before the picture is read.
-    const Firmware read(firmware);
+    const Firmware read(firmware, request.offset);
     // With -o, a patched copy of FIRMWARE replaces whatever OUTPUT held.
     const std::string &target = request.output.empty() ? firmware : request.output;
     // Glyphs go only into the firmware they belong to, unless asked.
@@ -147,7 +154,7 @@ void import(std::span<const std::string> files, const Request &request)
         throw read.identity.refusal(target, request.output.empty() ? std::string() : firmware);
     const engine::Image strip = pictureStrip(files[1]);
 
-    const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip);
+    const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip, request.offset);
 
     const PatchChanges changes = blockChanges(saved.before, saved.after);
     const std::string glyphs = changes.digits.empty() ? "глифы не изменились"
@@ -165,11 +172,26 @@ void sample(std::span<const std::string> files, const Request &)
     print(stdout, "Записан файл " + path + "\n");
 }
 
+void find(std::span<const std::string> files, const Request &)
+{
+    const io::FoundBlocks found = io::findBlocks(files[0]);
+    if (found.offsets.empty())
+        throw engine::Error(engine::noBlockReason(files[0]));
+    std::string lines;
+    for (const std::int64_t offset : found.offsets)
+        lines += engine::hexOffset(offset) + " " + std::to_string(offset) + "\n";
+    print(stdout, lines);
+    if (found.tooMany)
+        tell("мест с подписью блока больше " + std::to_string(engine::MaxBlocksFound) + ", показаны первые "
+             + std::to_string(engine::MaxBlocksFound));
+}
+
 struct Command
 {
     std::string_view name;
     std::vector<std::string_view> files;  // the file arguments' names, as the help shows them
     bool takesOutput;
+    bool takesOffset;
     bool writes;  // its result is a file: a report lost after it is no failed write
     std::string_view description;
     void (*handler)(std::span<const std::string> files, const Request &request);
@@ -179,11 +201,11 @@ std::span<const Command> commands()
 {
     // clang-format off: one row a command, wrapped where the row reads best
     static const Command table[] = {
-        {"show", {"ПРОШИВКА"}, false, false,
+        {"show", {"ПРОШИВКА"}, false, true, false,
          "вывести глифы: 32 строки по 180 знаков, «#» — чернила, «.» — фон", show},
-        {"export", {"ПРОШИВКА", "КАРТИНКА"}, false, true,
+        {"export", {"ПРОШИВКА", "КАРТИНКА"}, false, true, true,
          "записать глифы в 24-битный BMP; к имени без «.bmp» оно добавляется", exportStrip},
-        {"import", {"ПРОШИВКА", "КАРТИНКА"}, true, true,
+        {"import", {"ПРОШИВКА", "КАРТИНКА"}, true, true, true,
          "записать в прошивку глифы из левого верхнего угла картинки 180 × 32 (чёрный —\n"
          "чернила, остальное, прозрачное и недостающее — фон), проверив записанное до замены\n"
          "файла; картинка — BMP, PNG или PBM/PGM/PPM (формат узнаётся по содержимому),\n"
@@ -192,8 +214,14 @@ std::span<const Command> commands()
          "исходная прошивка не меняется; ПРОШИВКА, не похожая на прошивку C2 (байт ширины\n"
          "каждого из глифов 0–8 не 0x12), отвергается, если не указан --force",
          import},
-        {"sample", {"ВЫХОД"}, false, true,
+        {"sample", {"ВЫХОД"}, false, false, true,
          "создать пробную прошивку в 9 МиБ с набором цифр, только в новом файле", sample},
+        {"find", {"ПРОШИВКА"}, false, false, false,
+         "найти блок глифов по его подписи (байты ширины глифов 0–8 равны 0x12) во всём\n"
+         "файле и вывести смещение каждого найденного, шестнадцатеричное и десятичное, по одному\n"
+         "в строке; код возврата 1, если не найден ни один; найденное смещение передаётся\n"
+         "командам show, export и import в --offset",
+         find},
     };
     // clang-format on
     return table;
@@ -204,6 +232,8 @@ std::string synopsis(const Command &command)
     std::string text(command.name);
     for (const std::string_view file : command.files)
         text.append(" ").append(file);
+    if (command.takesOffset)
+        text += " [--offset СМЕЩЕНИЕ]";
     if (command.takesOutput)
         text += " [-o ВЫХОД] [--force]";
     return text;
@@ -260,6 +290,21 @@ void checkFileName(const std::string &name, std::string_view role)
         throw folder(last);
 }
 
+// The value of --offset: decimal, or hexadecimal after "0x" or "0X".
+std::int64_t offsetOf(const std::string &text)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char *first = text.data() + (hex ? 2 : 0);
+    const char *last = text.data() + text.size();
+    std::int64_t offset = -1;
+    const std::from_chars_result parsed = std::from_chars(first, last, offset, hex ? 16 : 10);
+    if (first == last || parsed.ptr != last || parsed.ec != std::errc() || offset < 0
+        || offset > std::numeric_limits<std::int64_t>::max() - std::int64_t(engine::BlockLength))
+        throw UsageError{"смещение «" + shownArgument(text)
+                         + "» — не число байтов от начала файла (десятичное или шестнадцатеричное с 0x)"};
+    return offset;
+}
+
 Request requestOf(const Arguments &arguments, const Command &command)
 {
     Request request;
@@ -274,6 +319,13 @@ Request requestOf(const Arguments &arguments, const Command &command)
     if (arguments.force && !command.takesOutput)
         throw UsageError{"параметр --force есть только у команды import"};
     request.force = arguments.force;
+    if (!arguments.offsets.empty()) {
+        if (!command.takesOffset)
+            throw UsageError{"параметр --offset есть только у команд show, export и import"};
+        if (arguments.offsets.size() > 1)
+            throw UsageError{"параметр --offset указан больше одного раза"};
+        request.offset = offsetOf(arguments.offsets.front());
+    }
     return request;
 }
 

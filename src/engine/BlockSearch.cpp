@@ -1,9 +1,11 @@
 #include "engine/BlockSearch.h"
 
 #include "engine/Layout.h"
+#include "engine/Messages.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace mirolan::engine {
@@ -107,6 +109,25 @@ std::vector<std::int64_t> findBlocks(std::span<const std::uint8_t> bytes)
     BlockFinder finder;
     finder.feed(bytes);
     return finder.found();
+}
+
+std::string hexOffset(std::int64_t offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(offset));
+    return text;
+}
+
+std::string foundElsewhereQuestion(std::int64_t offset)
+{
+    return "Блок глифов найден по смещению " + hexOffset(offset) + ", а не " + hexOffset(FontBlockOffset)
+           + ". Открыть его?";
+}
+
+std::string noBlockReason(const std::string &path)
+{
+    return "в файле " + displayPath(path)
+           + " нет блока глифов: ни в одном месте девять байтов ширины через 73 байта не равны 0x12";
 }
 
 } // namespace mirolan::engine

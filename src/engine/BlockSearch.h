@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace mirolan::engine {
@@ -55,5 +56,15 @@ private:
 
 // The offsets of every block in `bytes`, a whole file in memory.
 std::vector<std::int64_t> findBlocks(std::span<const std::uint8_t> bytes);
+
+// An offset as the messages and `find` write it: «0x8CF5D5».
+std::string hexOffset(std::int64_t offset);
+
+// The question before a block found elsewhere is opened:
+// «Блок глифов найден по смещению 0x…, а не 0x8CF5D5. Открыть его?».
+std::string foundElsewhereQuestion(std::int64_t offset);
+
+// What a search that found nothing says: «в файле <path> нет блока глифов: …».
+std::string noBlockReason(const std::string &path);
 
 } // namespace mirolan::engine

@@ -46,22 +46,23 @@ void requireBlock(std::span<const Byte> block)
                               + std::to_string(BlockLength));
 }
 
-std::optional<Error> shortImageError(std::int64_t size, std::string_view path)
+std::optional<Error> shortImageError(std::int64_t size, std::string_view path, std::int64_t offset)
 {
-    if (size >= FontBlockEnd)
+    const std::int64_t end = offset + std::int64_t(BlockLength);
+    if (size >= end)
         return std::nullopt;
     return refusal(Verb::Open, path,
                    "файл слишком короткий для блока глифов: " + std::to_string(size)
-                       + " байт, нужно не меньше " + std::to_string(FontBlockEnd));
+                       + " байт, нужно не меньше " + std::to_string(end));
 }
 
-std::optional<Error> unpatchableImageError(std::int64_t size, std::string_view path)
+std::optional<Error> unpatchableImageError(std::int64_t size, std::string_view path, std::int64_t offset)
 {
-    if (size >= FontBlockOffset)
+    if (size >= offset)
         return std::nullopt;
     return refusal(Verb::Write, path,
                    "файл слишком короткий: " + std::to_string(size) + " байт, блок глифов начинается с байта "
-                       + std::to_string(FontBlockOffset));
+                       + std::to_string(offset));
 }
 
 void decodeImage(std::span<const Byte> image, Image &strip)
@@ -126,18 +127,18 @@ Block encodeBlock(const Image &strip)
     return block;
 }
 
-void patchBlock(std::vector<Byte> &image, std::span<const Byte> block)
+void patchBlock(std::vector<Byte> &image, std::span<const Byte> block, std::int64_t offset)
 {
     requireBlock(block);
-    image.resize(std::size_t(patchedSize(std::int64_t(image.size()))));
-    std::copy(block.begin(), block.end(), image.begin() + FontBlockOffset);
+    image.resize(std::size_t(patchedSize(std::int64_t(image.size()), offset)));
+    std::copy(block.begin(), block.end(), image.begin() + offset);
 }
 
-std::int64_t patchedSize(std::int64_t size)
+std::int64_t patchedSize(std::int64_t size, std::int64_t offset)
 {
-    if (std::optional<Error> refused = unpatchableImageError(size))
+    if (std::optional<Error> refused = unpatchableImageError(size, {}, offset))
         throw std::move(*refused);
-    return std::max(size, FontBlockEnd);
+    return std::max(size, offset + std::int64_t(BlockLength));
 }
 
 std::uint64_t binToInt(std::string_view text)

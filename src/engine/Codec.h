@@ -47,23 +47,25 @@ Block encodeBlock(const Image &strip);
 // image ending inside the block grows to end exactly at FontBlockEnd; one that
 // ends before FontBlockOffset is not a firmware of ours and is refused, and so
 // is a block of other than BlockLength bytes, before any byte changes.
-void patchBlock(std::vector<Byte> &image, std::span<const Byte> block);
+void patchBlock(std::vector<Byte> &image, std::span<const Byte> block, std::int64_t offset = FontBlockOffset);
 
 // The length of a firmware image of `size` bytes once the block is patched
 // into it: the same, or FontBlockEnd for one that ends inside the block. One
 // that cannot take the block is refused with unpatchableImageError's reason.
-std::int64_t patchedSize(std::int64_t size);
+std::int64_t patchedSize(std::int64_t size, std::int64_t offset = FontBlockOffset);
 
 // The refusal of a firmware image of `size` bytes too short to hold the glyph
 // block, or none when it holds it. With the file `path` it came from:
 // «Не удалось открыть файл <path>: файл слишком короткий для блока глифов: …»;
 // without, the reason alone, for an image in memory.
-std::optional<Error> shortImageError(std::int64_t size, std::string_view path = {});
+std::optional<Error> shortImageError(std::int64_t size, std::string_view path = {},
+                                     std::int64_t offset = FontBlockOffset);
 
 // The refusal of a firmware image of `size` bytes that cannot take the glyph
 // block (it ends before the block starts), or none when it can. With the file
 // `path` to be written: «Не удалось записать файл <path>: файл слишком короткий: …».
-std::optional<Error> unpatchableImageError(std::int64_t size, std::string_view path = {});
+std::optional<Error> unpatchableImageError(std::int64_t size, std::string_view path = {},
+                                           std::int64_t offset = FontBlockOffset);
 
 // A text of binary digits, most significant first, with an optional trailing
 // "B" or "b", as a number; 0 for any other character. Wraps past 64 bits.

@@ -7,11 +7,13 @@
 
 namespace mirolan::engine {
 
-FirmwareIdentity checkIdentity(std::int64_t fileSize, std::span<const std::uint8_t> block)
+FirmwareIdentity checkIdentity(std::int64_t fileSize, std::span<const std::uint8_t> block,
+                               std::int64_t offset)
 {
     FirmwareIdentity identity;
     identity.fileSize = fileSize;
-    if (fileSize < FontBlockEnd || block.size() < BlockLength) {
+    identity.offset = offset;
+    if (fileSize < offset + std::int64_t(BlockLength) || block.size() < BlockLength) {
         identity.endsEarly = true;
         return identity;
     }
@@ -26,10 +28,10 @@ std::string FirmwareIdentity::reason() const
 {
     if (endsEarly) {
         const std::string size = std::to_string(std::max<std::int64_t>(fileSize, 0));
-        if (fileSize <= FontBlockOffset)
+        if (fileSize <= offset)
             return "файл кончается до блока глифов: в нём " + size + " байт";
         return "файл кончается внутри блока глифов: в нём " + size + " байт, а блок кончается на байте "
-               + std::to_string(FontBlockEnd);
+               + std::to_string(offset + std::int64_t(BlockLength));
     }
     if (wrongWidthBytes == 0)
         return {};

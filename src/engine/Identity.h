@@ -7,6 +7,7 @@
 // image) can ruin a device, so the front ends warn before they do.
 
 #include "engine/Error.h"
+#include "engine/Layout.h"
 
 #include <cstdint>
 #include <span>
@@ -17,6 +18,8 @@ namespace mirolan::engine {
 struct FirmwareIdentity
 {
     std::int64_t fileSize = 0;
+    // Where the block was looked for.
+    std::int64_t offset = FontBlockOffset;
     // The file ends before the block's end: short of the block, or inside it.
     bool endsEarly = false;
     // Of the nine width bytes, how many are not 0x12; 0 for a short file.
@@ -44,8 +47,9 @@ struct FirmwareIdentity
     Error refusal(const std::string &path, const std::string &source = {}) const;
 };
 
-// The identity of a file of `fileSize` bytes whose bytes from the block's
-// offset on are `block`: the block, or as much of it as the file holds.
-FirmwareIdentity checkIdentity(std::int64_t fileSize, std::span<const std::uint8_t> block);
+// The identity of a file of `fileSize` bytes whose bytes from `offset` on
+// are `block`: the block, or as much of it as the file holds.
+FirmwareIdentity checkIdentity(std::int64_t fileSize, std::span<const std::uint8_t> block,
+                               std::int64_t offset = FontBlockOffset);
 
 } // namespace mirolan::engine

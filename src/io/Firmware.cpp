@@ -1,5 +1,6 @@
 #include "io/Firmware.h"
 
+#include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Layout.h"
 #include "io/FileIo.h"
@@ -18,7 +19,6 @@ namespace mirolan::io {
 using engine::Block;
 using engine::BlockLength;
 using engine::CellWidth;
-using engine::FontBlockOffset;
 using engine::GlyphBytes;
 using engine::GlyphCount;
 using engine::GlyphStride;
@@ -40,16 +40,10 @@ std::optional<engine::Error> refusal(std::optional<engine::Error> refused, Verb 
     return engine::Error(verb, detail::nativeName(path), refused->reason());
 }
 
-std::string hexOffset(std::size_t offset)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%zX", offset);
-    return text;
-}
-
 // The refusal of a copy whose block, read back, is not the strip's: decoded
 // rather than compared with the encoded block, so it checks the encoding too.
-std::optional<engine::Error> blockMismatch(const std::string &target, ByteView readBack, const Image &strip)
+std::optional<engine::Error> blockMismatch(const std::string &target, ByteView readBack, const Image &strip,
+                                           std::int64_t offset)
 {
     if (readBack.size() != BlockLength)
         return copyCheckFailed(target, "блок глифов прочитан не целиком");
@@ -69,7 +63,7 @@ std::optional<engine::Error> blockMismatch(const std::string &target, ByteView r
     for (int k = 0; k + 1 < GlyphCount; ++k) {
         const std::size_t at = std::size_t(k * GlyphStride + GlyphBytes);
         if (readBack[at] != WidthByte) {
-            return copyCheckFailed(target, "байт ширины " + hexOffset(std::size_t(FontBlockOffset) + at)
+            return copyCheckFailed(target, "байт ширины " + engine::hexOffset(offset + std::int64_t(at))
                                                + " глифа цифры " + std::to_string(k) + " не равен 0x12");
         }
     }
@@ -78,28 +72,29 @@ std::optional<engine::Error> blockMismatch(const std::string &target, ByteView r
 
 } // namespace
 
-Block readFontBlock(const std::string &path)
+Block readFontBlock(const std::string &path, std::int64_t offset)
 {
-    const FilePiece piece = readPiece(path, FontBlockOffset, std::int64_t(BlockLength));
+    const FilePiece piece = readPiece(path, offset, std::int64_t(BlockLength));
     // Shorter when read than a moment before: the same file too short.
-    const std::int64_t size =
-        std::min<std::int64_t>(piece.size, FontBlockOffset + std::int64_t(piece.bytes.size()));
-    if (std::optional<engine::Error> refused = refusal(engine::shortImageError(size), Verb::Open, path))
+    const std::int64_t size = std::min<std::int64_t>(piece.size, offset + std::int64_t(piece.bytes.size()));
+    if (std::optional<engine::Error> refused =
+            refusal(engine::shortImageError(size, {}, offset), Verb::Open, path))
         throw std::move(*refused);
     Block block{};
     std::copy_n(piece.bytes.begin(), block.size(), block.begin());
     return block;
 }
 
-Image readFirmwareStrip(const std::string &path)
+Image readFirmwareStrip(const std::string &path, std::int64_t offset)
 {
-    const Block block = readFontBlock(path);
+    const Block block = readFontBlock(path, offset);
     Image strip = engine::newStrip();
     engine::decodeBlock(block, strip);
     return strip;
 }
 
-SavedBlock writeFontBlock(const std::string &from, const std::string &target, const Image &strip)
+SavedBlock writeFontBlock(const std::string &from, const std::string &target, const Image &strip,
+                          std::int64_t offset)
 {
     // Taken before the input is opened: a save that waited for another's
     // patches the other's result.
@@ -107,23 +102,23 @@ SavedBlock writeFontBlock(const std::string &from, const std::string &target, co
     const std::unique_ptr<InputFile> input = openRegularFile(from);
     const std::int64_t length = input->size();
     if (std::optional<engine::Error> refused =
-            from == target ? refusal(engine::unpatchableImageError(length), Verb::Write, target)
-                           : refusal(engine::shortImageError(length), Verb::Open, from))
+            from == target ? refusal(engine::unpatchableImageError(length, {}, offset), Verb::Write, target)
+                           : refusal(engine::shortImageError(length, {}, offset), Verb::Open, from))
         throw std::move(*refused);
 
     const Block block = engine::encodeBlock(strip);
-    SavedBlock saved{readAt(*input, FontBlockOffset, std::int64_t(BlockLength)),
-                     Bytes(block.begin(), block.end())};
-    writePatchedCopy(*input, length, target, FontBlockOffset, saved.after,
-                     [&](ByteView readBack) { return blockMismatch(target, readBack, strip); });
+    SavedBlock saved{readAt(*input, offset, std::int64_t(BlockLength)), Bytes(block.begin(), block.end())};
+    writePatchedCopy(*input, length, target, offset, saved.after,
+                     [&](ByteView readBack) { return blockMismatch(target, readBack, strip, offset); });
     return saved;
 }
 
-void saveFirmware(const std::string &target, const Image &strip, const std::string &source)
+void saveFirmware(const std::string &target, const Image &strip, const std::string &source,
+                  std::int64_t offset)
 {
     std::error_code failure;
     const bool exists = std::filesystem::exists(platform::fileSystemPath(target), failure);
-    writeFontBlock(exists ? target : source, target, strip);
+    writeFontBlock(exists ? target : source, target, strip, offset);
 }
 
 } // namespace mirolan::io

@@ -5,6 +5,9 @@
 
 #include "engine/Codec.h"
 #include "engine/Image.h"
+#include "engine/Layout.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -15,10 +18,12 @@ namespace mirolan::io {
 // with the file. A file too short to hold the block is refused
 // («Не удалось открыть файл <path>: файл слишком короткий ...»), as is
 // anything but a regular file.
-engine::Block readFontBlock(const std::string &path);
+// `offset` says where the block lies in a release that does not keep it at
+// the firmware's own place.
+engine::Block readFontBlock(const std::string &path, std::int64_t offset = engine::FontBlockOffset);
 
 // The strip of the firmware's ten glyphs.
-engine::Image readFirmwareStrip(const std::string &path);
+engine::Image readFirmwareStrip(const std::string &path, std::int64_t offset = engine::FontBlockOffset);
 
 // What a save put in place of what.
 struct SavedBlock
@@ -35,10 +40,13 @@ struct SavedBlock
 // one that ends before the block is refused («Не удалось записать файл
 // <target>: файл слишком короткий ...»). Another `from` must hold the block
 // («Не удалось открыть файл <from>: ...»). Nothing is written on any failure.
-SavedBlock writeFontBlock(const std::string &from, const std::string &target, const engine::Image &strip);
+// The block goes at `offset`.
+SavedBlock writeFontBlock(const std::string &from, const std::string &target, const engine::Image &strip,
+                          std::int64_t offset = engine::FontBlockOffset);
 
 // The editor's save: an existing `target` is patched as it is, a new one is a
 // copy of the firmware `source` that was opened.
-void saveFirmware(const std::string &target, const engine::Image &strip, const std::string &source);
+void saveFirmware(const std::string &target, const engine::Image &strip, const std::string &source,
+                  std::int64_t offset = engine::FontBlockOffset);
 
 } // namespace mirolan::io

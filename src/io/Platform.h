@@ -8,8 +8,12 @@
 
 #include "io/Copy.h"
 
+#include "engine/Codec.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace mirolan::io::detail {
@@ -17,6 +21,21 @@ struct PngLibrary;
 }
 
 namespace mirolan::io::platform {
+
+// Up to into.size() bytes of `file` from `offset`, into `into`: the count
+// read, fewer where the file ends first. «Не удалось прочитать файл …».
+std::int64_t readInto(InputFile &file, std::int64_t offset, std::span<engine::Byte> into);
+
+// Where, from `offset` on, `file` next holds data (`offset` itself unless a
+// hole begins there) and where the next hole after that begins; both the
+// file's size past its last data. Where the system cannot tell holes from
+// data, the whole rest of the file is data.
+struct DataRegion
+{
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+DataRegion dataRegion(InputFile &file, std::int64_t offset);
 
 // `input` as it is now; a failure to ask is a failure to read it.
 detail::FileStamp stampOf(InputFile &input);

@@ -69,8 +69,8 @@ TEST_CASE("blocks are found wherever they lie, however the file is cut into piec
         // Fewer bytes than a block at the end hold none.
         const std::vector<std::uint8_t> bytes = fileWithBlocks(row.size, row.at);
         CHECK(findBlocks(bytes) == offsets(row.at));
-        for (const std::size_t piece : {std::size_t(1) << 16, std::size_t(4096), BlockLength,
-                                        BlockLength - 1, std::size_t(100), std::size_t(1000) * 1000}) {
+        for (const std::size_t piece : {std::size_t(1) << 16, std::size_t(4096), BlockLength, BlockLength - 1,
+                                        std::size_t(100), std::size_t(1000) * 1000}) {
             CAPTURE(piece);
             CHECK(foundInPieces(bytes, piece) == offsets(row.at));
         }

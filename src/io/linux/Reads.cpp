@@ -116,6 +116,21 @@ FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t l
 
 namespace platform {
 
+std::int64_t readInto(InputFile &file, std::int64_t offset, std::span<engine::Byte> into)
+{
+    return preadFully(fdOf(file), into.data(), std::int64_t(into.size()), offset, file.name());
+}
+
+DataRegion dataRegion(InputFile &file, std::int64_t offset)
+{
+    const std::int64_t size = file.size();
+    const off_t data = ::lseek(fdOf(file), off_t(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? DataRegion{size, size} : DataRegion{offset, size};
+    const off_t hole = ::lseek(fdOf(file), data, SEEK_HOLE);
+    return {std::int64_t(data), hole < 0 ? size : std::int64_t(hole)};
+}
+
 FileStamp stampOf(InputFile &input)
 {
     struct stat status{};

@@ -106,6 +106,29 @@ FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t l
 
 namespace platform {
 
+std::int64_t readInto(InputFile &file, std::int64_t offset, std::span<engine::Byte> into)
+{
+    std::FILE *stream = streamOf(file);
+    if (const int code = seekTo(stream, offset))
+        throw readError(file.name(), systemReason(code));
+    std::size_t done = 0;
+    while (done < into.size()) {
+        errno = 0;
+        const std::size_t got = std::fread(into.data() + done, 1, into.size() - done, stream);
+        done += got;
+        if (got == 0 && std::ferror(stream))
+            throw readError(file.name(), fileReason(errno, "ошибка чтения"));
+        if (got == 0)
+            break;
+    }
+    return std::int64_t(done);
+}
+
+DataRegion dataRegion(InputFile &file, std::int64_t offset)
+{
+    return {offset, file.size()};
+}
+
 FileStamp stampOf(InputFile &input)
 {
     std::error_code failure;
