@@ -44,6 +44,17 @@ function(join_module name)
   if(NOT exports EQUAL declarations)
     message(FATAL_ERROR "${path}: the page's modules export declarations only")
   endif()
+  # One scope holds them all: a name two modules declare would stop the
+  # script, so the build names both.
+  string(REGEX MATCHALL "\n(export )?(async function|function|const|let|class) [A-Za-z0-9_$]+" names "${text}")
+  foreach(declaration IN LISTS names)
+    string(REGEX REPLACE ".* " "" declared "${declaration}")
+    get_property(owner GLOBAL PROPERTY "mirolan_page_${declared}")
+    if(owner)
+      message(FATAL_ERROR "${path} declares ${declared}, which app/${owner} declares too")
+    endif()
+    set_property(GLOBAL PROPERTY "mirolan_page_${declared}" ${name})
+  endforeach()
   string(REGEX REPLACE "(^|\n)import [^\n]*" "\\1" text "${text}")
   string(REGEX REPLACE "(^|\n)export " "\\1" text "${text}")
   string(FIND "${text}" "</script" closing)
@@ -89,6 +100,25 @@ foreach(picture IN LISTS pictures)
   endif()
   string(REPLACE "${picture}" "${svg}" page "${page}")
 endforeach()
+
+# The page's icon as a data: URL, so that the browser asks for no file of it
+# after the page's start.
+string(REGEX MATCH "<link rel=\"icon\" href=\"icons/([^\"]+)[.]svg\" type=\"image/svg[+]xml\" data-inline>" icon "${page}")
+if(icon)
+  file(READ ${ICONS}/${CMAKE_MATCH_1}.svg svg)
+  string(STRIP "${svg}" svg)
+  string(REPLACE "\n" "" svg "${svg}")
+  foreach(pair "%;%25" "#;%23" "\";%22" "<;%3C" ">;%3E")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    string(REPLACE "${from}" "${to}" svg "${svg}")
+  endforeach()
+  string(REPLACE "${icon}" "<link rel=\"icon\" href=\"data:image/svg+xml,${svg}\" type=\"image/svg+xml\">" page "${page}")
+endif()
+string(FIND "${page}" "icons/" loaded)
+if(NOT loaded EQUAL -1)
+  message(FATAL_ERROR "${SOURCES}/index.html names a picture the page would load from icons/")
+endif()
 
 # The style sheet too: a sheet of its own is one more file to wait for before
 # the engine's script may run.

@@ -462,3 +462,40 @@ WEB_API int web_check_written(const Byte *block, std::uint32_t length, const cha
         }
     });
 }
+
+// The words of the steps undo and redo would take («кисть»), empty when none.
+WEB_API const char *web_undo_label()
+{
+    static std::string label;
+    label = page().document().undoLabel();
+    return label.c_str();
+}
+
+WEB_API const char *web_redo_label()
+{
+    static std::string label;
+    label = page().document().redoLabel();
+    return label.c_str();
+}
+
+// The grid of a view of the strip at `zoom` times, alone, to lay over the
+// strip scaled so: RGBA, transparent but on its lines, which lie as in the
+// zoomed view on the last row and column of each pixel's block.
+WEB_API const std::uint8_t *web_grid_at(int zoom)
+{
+    Page &p = page();
+    const int width = StripWidth * zoom, height = StripHeight * zoom;
+    p.zoomRgba.assign(std::size_t(width) * std::size_t(height), 0);
+    const auto rgba = [](Rgb c) {
+        return 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
+    };
+    for (int y = zoom - 1; y < height; y += zoom)
+        std::fill_n(p.zoomRgba.begin() + std::ptrdiff_t(y) * width, width, rgba(GridLine));
+    for (int x = 0; x < StripWidth; ++x) {
+        const bool boundary = (x + 1) % CellWidth == 0 && x != StripWidth - 1;
+        const std::uint32_t colour = rgba(boundary ? CellBoundary : GridLine);
+        for (int y = 0; y < height; ++y)
+            p.zoomRgba[std::size_t(y) * std::size_t(width) + std::size_t(x * zoom + zoom - 1)] = colour;
+    }
+    return reinterpret_cast<const std::uint8_t *>(p.zoomRgba.data());
+}

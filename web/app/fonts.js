@@ -135,7 +135,32 @@ function renderDigits(choice) {
   return out;
 }
 
+// Whether the browser has the family: a family it has not draws the
+// fallback's text, as wide as the fallback's own, whichever the fallback.
+const GenericFamilies = /^(serif|sans-serif|monospace|cursive|fantasy|system-ui)$/;
+function familyInstalled(family) {
+  if (GenericFamilies.test(family) || family === fontFileFamily) return true;
+  const context = document.createElement('canvas').getContext('2d');
+  const width = (font) => {
+    context.font = font;
+    return context.measureText('0123456789 mmmmmmmmmmlli WWW@#').width;
+  };
+  const quoted = `"${family.replace(/["\\]/g, '\\$&')}"`;
+  return ['monospace', 'serif', 'sans-serif'].some((fallback) => width(`72px ${quoted}, ${fallback}`) !== width(`72px ${fallback}`));
+}
+
+// The family's warning under the sample, or none; true when there is none.
+function checkFamily() {
+  const { family } = fontChoice();
+  const known = familyInstalled(family);
+  const warning = $('fdFamilyWarning');
+  warning.hidden = known;
+  warning.textContent = known ? '' : `Шрифт «${family}» не установлен: цифры нарисует другой шрифт. Выберите шрифт из списка системы или файл шрифта.`;
+  return known;
+}
+
 function drawSample() {
+  checkFamily();
   const canvas = $('fdSample');
   const context = canvas.getContext('2d');
   const choice = fontChoice();
@@ -172,9 +197,14 @@ async function loadFontFile(file) {
   drawSample();
 }
 
+// The browser's own file input names its button in the browser's language:
+// the dialog's button, in Russian, stands for it.
+$('fdFileButton').addEventListener('click', () => $('fdFile').click());
 $('fdFile').addEventListener('change', () => {
   const file = $('fdFile').files?.[0];
-  if (file) loadFontFile(file);
+  if (!file) return;
+  $('fdFileName').textContent = file.name;
+  loadFontFile(file);
 });
 for (const id of ['fdFamily', 'fdSize', 'fdBold', 'fdItalic', 'colour', 'ownCells']) {
   $(id).addEventListener('input', drawSample);
@@ -200,13 +230,20 @@ if (typeof window.queryLocalFonts === 'function') {
   $('fdLocal').hidden = true;
 }
 
+// OK keeps the dialog open while the family is not installed.
+$('fd').querySelector('form').addEventListener('submit', (event) => {
+  if (event.submitter?.value !== 'ok' || checkFamily()) return;
+  event.preventDefault();
+  $('fdFamily').focus();
+});
+
 export function font2Click() {
   const dialog = $('fd');
   $('fdError').hidden = true;
   return new Promise((resolve) => {
     dialog.returnValue = '';
     dialog.addEventListener('close', async () => {
-      if (dialog.returnValue === 'ok') {
+      if (dialog.returnValue === 'ok' && checkFamily()) {
         const choice = fontChoice();
         await document.fonts.load(cssFont(choice), Digits).catch(() => {});
         const rgba = renderDigits(choice);

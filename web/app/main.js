@@ -4,6 +4,7 @@ import { $, E } from './engine.js';
 import { N4Click, N5Click, N6Click, exp2Click, imp2Click } from './files.js';
 import { font2Click } from './fonts.js';
 import './keys.js';
+import { largeViewClick } from './large.js';
 import { commands } from './menus.js';
 import { redraw, toggleBrush, toggleGrid } from './view.js';
 
@@ -17,6 +18,7 @@ Object.assign(commands, {
   Rehot: toggleGrid,
   clearall() { E.call('clear'); redraw(); },
   font2: font2Click,
+  largeView: largeViewClick,
   N9() { $('help').showModal(); },
   N10() { $('about').showModal(); $('Button1').focus(); },
   undo() { if (E.call('undo')) redraw(); },

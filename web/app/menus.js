@@ -91,7 +91,8 @@ export async function run(name) {
   if (element?.disabled) return;
   if (['undo', 'redo'].includes(name) && !(state() & State.Opened)) return;
   setBusy(true);
-  closeMenus();
+  // From a menu's item, the focus goes back to the menu's title.
+  closeMenus({ focusTitle: document.activeElement?.closest('.menu-items') != null });
   try {
     await guarded(commands[name]);
   } finally {
@@ -103,22 +104,30 @@ for (const element of document.querySelectorAll('[data-command]')) {
   element.addEventListener('click', () => run(element.dataset.command));
 }
 
-export function closeMenus() {
-  for (const menu of document.querySelectorAll('.menu.open')) menu.classList.remove('open');
+// Closes the menu open; with `focusTitle`, its title takes the focus back.
+export function closeMenus({ focusTitle = false } = {}) {
+  for (const menu of document.querySelectorAll('.menu.open')) {
+    menu.classList.remove('open');
+    const title = menu.querySelector('.menu-title');
+    title.setAttribute('aria-expanded', 'false');
+    if (focusTitle) title.focus();
+  }
+}
+export function openMenu(menu) {
+  if (menu.classList.contains('open')) return;
+  closeMenus();
+  menu.classList.add('open');
+  menu.querySelector('.menu-title').setAttribute('aria-expanded', 'true');
 }
 for (const title of document.querySelectorAll('.menu-title')) {
   title.addEventListener('click', (event) => {
     const menu = title.parentElement;
-    const open = !menu.classList.contains('open');
-    closeMenus();
-    menu.classList.toggle('open', open);
+    if (menu.classList.contains('open')) closeMenus();
+    else openMenu(menu);
     event.stopPropagation();
   });
   title.addEventListener('mouseenter', () => {
-    if (document.querySelector('.menu.open') && !title.parentElement.classList.contains('open')) {
-      closeMenus();
-      title.parentElement.classList.add('open');
-    }
+    if (document.querySelector('.menu.open')) openMenu(title.parentElement);
   });
 }
 document.addEventListener('click', (event) => {

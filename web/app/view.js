@@ -61,13 +61,20 @@ function drawStrip() {
   zoom.putImageData(pixels, 0, 0);
 }
 
-export function redraw() {
-  E.call('take_dirty');
-  if (state() & State.Opened) drawStrip();
-  showState();
+// What else shows the strip (the large view) is told after each redraw.
+const stripWatchers = [];
+export function watchStrip(watcher) {
+  stripWatchers.push(watcher);
 }
 
-
+export function redraw() {
+  E.call('take_dirty');
+  if (state() & State.Opened) {
+    drawStrip();
+    for (const watcher of stripWatchers) watcher();
+  }
+  showState();
+}
 
 function enable(name, on) {
   for (const element of document.querySelectorAll(`[data-command="${name}"]`)) element.disabled = !on;
@@ -78,12 +85,37 @@ function setChecked(name, on) {
   }
 }
 
+export function brushOn() {
+  return brush;
+}
+export function gridOn() {
+  return grid;
+}
+
+// The nudges keep their place in the layout while they do not show, so that
+// nothing under the pointer moves when they come and go.
+function showNudges(on) {
+  const nudges = $('driv');
+  nudges.classList.toggle('concealed', !on);
+  nudges.inert = !on;
+}
+
+// «Отменить: кисть»: each item names the step it would take.
+function showHistoryItem(name, verb, label, on) {
+  for (const element of document.querySelectorAll(`[data-command="${name}"]`)) {
+    element.disabled = !on;
+    element.querySelector('.label').textContent = label ? `${verb}: ${label}` : verb;
+  }
+}
+
 export function showState() {
   const s = state();
   const opened = (s & State.Opened) !== 0;
-  for (const name of ['N5', 'N6', 'imp2', 'exp2', 'brach', 'Rehot', 'clearall', 'font2']) enable(name, opened);
+  for (const name of ['N5', 'N6', 'imp2', 'exp2', 'brach', 'Rehot', 'clearall', 'font2', 'largeView']) enable(name, opened);
+  showHistoryItem('undo', 'Отменить', E.text(E.call('undo_label')), opened && (s & State.CanUndo) !== 0);
+  showHistoryItem('redo', 'Повторить', E.text(E.call('redo_label')), opened && (s & State.CanRedo) !== 0);
   $('Ed').hidden = !opened;
-  $('driv').hidden = (s & State.Nudges) === 0;
+  showNudges((s & State.Nudges) !== 0);
   setChecked('brach', brush);
   setChecked('Rehot', grid);
   if (grid) drawGrid();
@@ -92,23 +124,38 @@ export function showState() {
   panel.textContent = E.text(E.call('status_text'));
   panel.classList.toggle('warning', opened && (s & State.LooksLikeFirmware) === 0);
   panel.title = panel.textContent;
+  describeViews();
 }
 
-let stroke = null;
+// ------------------------------------------------------------ the readout
 
-// The point of the zoomed view under the pointer, in the view's own pixels.
-function zoomPoint(event) {
-  const box = $('Zoom').getBoundingClientRect();
-  return {
-    x: Math.floor((event.clientX - box.left) * Layout.zoomWidth / box.width),
-    y: Math.floor((event.clientY - box.top) * Layout.zoomHeight / box.height),
-  };
+// The cell the readout names: under the pointer, or the keyboard's cursor.
+let readoutCell = null;
+
+export function readoutText({ x, y }) {
+  return `X:${x + 1};Y:${y + 1}`;
 }
+
+export function showReadout(cell) {
+  readoutCell = cell;
+  $('spPanel1').textContent = readoutText(cell);
+  describeViews();
+}
+
+// The views' text alternative: the file and the cell the readout names.
+function describeViews() {
+  const name = document.title;
+  const at = readoutCell ? `, клетка ${readoutText(readoutCell)}` : '';
+  $('OrFont').setAttribute('aria-label', `Цифры файла ${name}`);
+  $('Zoom').setAttribute('aria-label', `Цифры файла ${name} крупно${at}`);
+}
+
+// -------------------------------------------------------------- the brush
 
 // After a press or a drag: the pixels, and the nudges the brush hides.
 // Timed for the benchmarks (and the browser's performance tools).
 // Only the rectangle the brush painted goes to the canvases.
-function drawStroke() {
+export function drawStroke() {
   const started = performance.now();
   const [left, top, right, bottom] = new Int32Array(engine.HEAPU8.buffer, E.call('take_dirty'), 4);
   if (right >= left) {
@@ -117,38 +164,126 @@ function drawStroke() {
     const { strip, zoom } = canvases();
     strip.putImageData(pixels, 0, 0, left, top, width, height);
     zoom.putImageData(pixels, 0, 0, left, top, width, height);
+    for (const watcher of stripWatchers) watcher();
   }
-  if (!$('driv').hidden) $('driv').hidden = (state() & State.Nudges) === 0;
+  if (!(state() & State.Nudges)) showNudges(false);
   performance.measure('mirolan-stroke-redraw', { start: started });
 }
 
-$('Zoom').addEventListener('pointerdown', (event) => {
-  if (!brush || !(state() & State.Opened)) return;
-  event.preventDefault();
-  const { x, y } = zoomPoint(event);
-  // Left ink, right background; the middle button paints nothing.
-  const colour = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
-  E.call('press', x, y, colour);
-  stroke = { pointer: event.pointerId };
-  $('Zoom').setPointerCapture(event.pointerId);
+// The brush as a view's pointer drives it. A press paints the cell under the
+// pointer; only a press with Shift begins a stroke, which the drag carries on
+// through every cell it crosses. `cellOf` gives the strip cell under a
+// pointer event, beyond the strip's edges too.
+export function brushOnView(view, cellOf, { onPress = () => {}, onHover = () => {} } = {}) {
+  let stroke = null;
+  view.addEventListener('pointerdown', (event) => {
+    if (!brush || !(state() & State.Opened)) return;
+    event.preventDefault();
+    view.focus({ preventScroll: true });
+    const cell = cellOf(event);
+    onPress(cell);
+    // Left ink, right background; the middle button paints nothing.
+    const colour = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
+    E.call('press', cell.x * Layout.zoomFactor, cell.y * Layout.zoomFactor, colour);
+    stroke = { pointer: event.pointerId, drags: event.shiftKey };
+    view.setPointerCapture(event.pointerId);
+    drawStroke();
+    if (!stroke.drags) endStroke(event);
+  });
+  view.addEventListener('pointermove', (event) => {
+    const cell = cellOf(event);
+    if (cell.x >= 0 && cell.y >= 0 && cell.x < Layout.stripWidth && cell.y < Layout.stripHeight) onHover(cell);
+    if (stroke?.drags && stroke.pointer === event.pointerId
+        && E.call('drag', cell.x * Layout.zoomFactor, cell.y * Layout.zoomFactor)) drawStroke();
+  });
+  const endStroke = (event) => {
+    if (!stroke || stroke.pointer !== event.pointerId) return;
+    stroke = null;
+    E.call('release');
+    showState();
+  };
+  view.addEventListener('pointerup', endStroke);
+  view.addEventListener('pointercancel', endStroke);
+  view.addEventListener('contextmenu', (event) => event.preventDefault());
+  view.addEventListener('auxclick', (event) => event.preventDefault());
+}
+
+// The cell of the zoomed view under the pointer.
+function zoomCell(event) {
+  const box = $('Zoom').getBoundingClientRect();
+  const f = Layout.zoomFactor;
+  return {
+    x: Math.floor(Math.floor((event.clientX - box.left) * Layout.zoomWidth / box.width) / f),
+    y: Math.floor(Math.floor((event.clientY - box.top) * Layout.zoomHeight / box.height) / f),
+  };
+}
+
+brushOnView($('Zoom'), zoomCell, { onPress: (cell) => moveCursor(cell), onHover: showReadout });
+
+// ------------------------------------------------------ the keyboard's cursor
+
+// The cell the keyboard paints, shown while the zoomed view has the focus.
+const cursor = { x: 0, y: 0 };
+let keyStroke = false;  // a run of Shift+arrow presses, one step
+
+function clamp(value, low, high) {
+  return Math.max(low, Math.min(high, value));
+}
+
+function placeCursor() {
+  const box = $('cursor');
+  const f = Layout.zoomFactor;
+  box.style.left = `${cursor.x * f}px`;
+  box.style.top = `${cursor.y * f}px`;
+}
+
+function moveCursor({ x, y }) {
+  cursor.x = clamp(x, 0, Layout.stripWidth - 1);
+  cursor.y = clamp(y, 0, Layout.stripHeight - 1);
+  placeCursor();
+  showReadout({ ...cursor });
+}
+
+// One step of the brush at the cursor: 1 ink, 2 background.
+function paintAtCursor(colour) {
+  E.call('press', cursor.x * Layout.zoomFactor, cursor.y * Layout.zoomFactor, colour);
   drawStroke();
-});
-$('Zoom').addEventListener('pointermove', (event) => {
-  const { x, y } = zoomPoint(event);
-  const inside = x >= 0 && y >= 0 && x < Layout.zoomWidth && y < Layout.zoomHeight;
-  if (inside) {
-    const f = Layout.zoomFactor;
-    $('spPanel1').textContent = `X:${Math.floor(x / f) + 1};Y:${Math.floor(y / f) + 1}`;
-  }
-  if (stroke && stroke.pointer === event.pointerId && E.call('drag', x, y)) drawStroke();
-});
-const endStroke = (event) => {
-  if (!stroke || stroke.pointer !== event.pointerId) return;
-  stroke = null;
   E.call('release');
   showState();
-};
-$('Zoom').addEventListener('pointerup', endStroke);
-$('Zoom').addEventListener('pointercancel', endStroke);
-$('Zoom').addEventListener('contextmenu', (event) => event.preventDefault());
-$('Zoom').addEventListener('auxclick', (event) => event.preventDefault());
+}
+
+export function endKeyStroke() {
+  if (!keyStroke) return;
+  keyStroke = false;
+  E.call('release');
+  showState();
+}
+
+// The cursor moved by (dx, dy), painting ink on its way with `paint`: the
+// cell it leaves and each one it reaches, one step for the whole run.
+export function cursorBy(dx, dy, paint) {
+  if (!paint) endKeyStroke();
+  if (paint && !keyStroke) {
+    if (!brush) return;
+    E.call('press', cursor.x * Layout.zoomFactor, cursor.y * Layout.zoomFactor, 1);
+    keyStroke = true;
+    drawStroke();
+  }
+  moveCursor({ x: cursor.x + dx, y: cursor.y + dy });
+  if (keyStroke && E.call('drag', cursor.x * Layout.zoomFactor, cursor.y * Layout.zoomFactor)) drawStroke();
+}
+
+export function paintCursor(colour) {
+  endKeyStroke();
+  if (brush) paintAtCursor(colour);
+}
+
+$('Zoom').addEventListener('focus', () => {
+  placeCursor();
+  $('cursor').hidden = false;
+  showReadout({ ...cursor });
+});
+$('Zoom').addEventListener('blur', () => {
+  $('cursor').hidden = true;
+  endKeyStroke();
+});

@@ -56,6 +56,21 @@ export async function playwright(work) {
   return import(pathToFileURL(join(folder, 'node_modules', 'playwright-core', 'index.mjs')).href);
 }
 
+// axe-core's findings on the page as it is now: the violations and what it
+// could not decide, each as "rule: target, target", with axe's script put
+// into the page from the lock's copy, never fetched.
+export async function accessibility(page, work) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) {
+    const source = readFileSync(join(work, 'npm', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+    await page.evaluate(source);
+  }
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, { resultTypes: ['violations', 'incomplete'] });
+    const list = (found) => found.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+    return { violations: list(results.violations), incomplete: list(results.incomplete) };
+  });
+}
+
 export async function launch(opts) {
   const { chromium } = await playwright(opts.work);
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { catchChoosers, chooseWith, cli, launch, options, sample, serve } from './browser.mjs';
+import { accessibility, catchChoosers, chooseWith, cli, launch, options, sample, serve } from './browser.mjs';
 
 const opts = options();
 const work = opts.work;
@@ -54,8 +54,20 @@ async function newPage({ url = pageUrl, pickers = false, viewport = { width: 128
     });
   }
   if (init) await page.addInitScript(init);
+  // Every request, through the browser's own record of the network (which,
+  // unlike a listener of playwright's, leaves the file choosers as they are):
+  // the page's files, and those asked for once it was ready.
+  page.requests = [];
+  page.lateRequests = [];
+  const session = await context.newCDPSession(page);
+  session.on('Network.requestWillBeSent', ({ request }) => {
+    page.requests.push(request.url);
+    if (page.ready) page.lateRequests.push(request.url);
+  });
+  await session.send('Network.enable');
   await page.goto(url);
   await page.waitForSelector('body[data-ready]');
+  page.ready = true;
   return page;
 }
 
@@ -64,6 +76,11 @@ async function newPage({ url = pageUrl, pickers = false, viewport = { width: 128
 // change how the page's file choosers behave.)
 async function assertNoNetwork(page) {
   const base = new URL('.', page.url()).href;
+  // Downloads the page makes are blob: URLs of its own memory.
+  assert.deepEqual(page.lateRequests.filter((url) => !url.startsWith('blob:')), [], 'requests after the page was ready');
+  for (const url of page.requests) {
+    assert.ok(url.startsWith(base) || url.startsWith('blob:') || url.startsWith('data:'), `request to ${url}`);
+  }
   const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name));
   for (const url of loaded) {
     assert.ok(url.startsWith(base) || url.startsWith('blob:') || url.startsWith('data:'), `request to ${url}`);
@@ -409,7 +426,7 @@ describe('font', () => {
       await page.fill('#fdSize', String(size));
       await page.check('#ownCells');
       await page.click('#fdOk');
-      await page.waitForSelector('#driv:not([hidden])');
+      await page.waitForSelector('#driv:not(.concealed)');
       const family = await page.inputValue('#fdFamily');
       const { cells, alone } = await cellsAndDigits(page, `${size}px "${family}"`);
       let baseline;
@@ -577,7 +594,7 @@ describe('looks', () => {
       await toggle(page, 't2');
       await page.click('#font1');
       await page.click('#fdOk');
-      await page.waitForSelector('#driv:not([hidden])');
+      await page.waitForSelector('#driv:not(.concealed)');
       const boxes = {};
       for (const id of ['menubar', 'ToolBar1', 'pt', 'Bevel1', 'driv', 'PS', 'spPanel0', 'spPanel1']) {
         boxes[id] = await page.locator('#' + id).boundingBox();
@@ -599,4 +616,497 @@ describe('looks', () => {
       await page.close();
     });
   }
+});
+
+// ------------------------------------------------------- the page's front end
+
+// The centre of strip cell (x, y) in the zoomed view.
+async function cellPoint(page, x, y) {
+  const box = await page.locator('#Zoom').boundingBox();
+  return { x: box.x + x * 4 + 2, y: box.y + y * 4 + 2 };
+}
+
+// The cells of `rows` (shownStrip) that differ from `before`.
+function changedCells(before, rows) {
+  const cells = [];
+  for (let y = 0; y < rows.length; ++y) for (let x = 0; x < rows[y].length; ++x) if (rows[y][x] !== before[y][x]) cells.push(`${x},${y}`);
+  return cells;
+}
+
+// The cells of the line from a to b, as the brush's stroke paints them.
+function lineCells(a, b) {
+  const cells = [];
+  let { x, y } = a;
+  const dx = Math.abs(b.x - x), dy = -Math.abs(b.y - y), sx = x < b.x ? 1 : -1, sy = y < b.y ? 1 : -1;
+  let error = dx + dy;
+  for (;;) {
+    cells.push(`${x},${y}`);
+    if (x === b.x && y === b.y) return cells;
+    const twice = 2 * error;
+    if (twice >= dy) { error += dy; x += sx; }
+    if (twice <= dx) { error += dx; y += sy; }
+  }
+}
+
+async function blankStrip(page) {
+  await page.click('#ToolButton6');
+  const rows = await shownStrip(page);
+  assert.ok(rows.every((row) => !row.includes('#')));
+  return rows;
+}
+
+async function menuItem(page, menu, command) {
+  await page.click(`#${menu}`);
+  await page.click(`[data-command="${command}"][role^="menuitem"]`);
+}
+
+describe('brush', () => {
+  test('a plain drag paints the pressed cell only; Shift+drag paints the whole line as one step', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const blank = await blankStrip(page);
+    await toggle(page, 't1');
+    let at = await cellPoint(page, 2, 30);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    at = await cellPoint(page, 40, 30);
+    await page.mouse.move(at.x, at.y, { steps: 8 });
+    await page.mouse.up();
+    assert.deepEqual(changedCells(blank, await shownStrip(page)), ['2,30']);
+
+    // A quick stroke of two moves, an L: every cell of both lines.
+    const pressed = await shownStrip(page);
+    await page.keyboard.down('Shift');
+    at = await cellPoint(page, 5, 3);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    at = await cellPoint(page, 60, 20);
+    await page.mouse.move(at.x, at.y);
+    at = await cellPoint(page, 60, 28);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    const stroke = [...new Set([...lineCells({ x: 5, y: 3 }, { x: 60, y: 20 }), ...lineCells({ x: 60, y: 20 }, { x: 60, y: 28 })])];
+    assert.deepEqual(changedCells(pressed, await shownStrip(page)).sort(), stroke.sort());
+    assert.equal(await page.textContent('[data-command="undo"] .label'), 'Отменить: кисть');
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), pressed);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), blank);
+    await page.close();
+  });
+
+  test('the zoomed view stays where it is when the nudges show and hide: the same point is the same cell', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const box = async () => page.locator('#Zoom').boundingBox();
+    const before = await box();
+    const point = { x: before.x + 10 * 4 + 1, y: before.y + 12 * 4 + 1 };
+    const readoutAt = async () => {
+      await page.mouse.move(point.x + 40, point.y + 20);
+      await page.mouse.move(point.x, point.y);
+      return page.textContent('#spPanel1');
+    };
+    assert.equal(await readoutAt(), 'X:11;Y:13');
+    await page.click('#font1');
+    await page.click('#fdOk');
+    await page.waitForSelector('#driv:not(.concealed)');
+    assert.deepEqual(await box(), before);
+    assert.equal(await readoutAt(), 'X:11;Y:13');
+    // The press that hides them paints the cell under the pointer.
+    await toggle(page, 't1');
+    await page.mouse.click(point.x, point.y);
+    await page.waitForSelector('#driv.concealed', { state: 'attached' });
+    assert.deepEqual(await box(), before);
+    assert.equal((await shownStrip(page))[12][10], '#');
+    assert.equal(await readoutAt(), 'X:11;Y:13');
+    await page.close();
+  });
+});
+
+describe('menus and history', () => {
+  test('«Отменить: <шаг>» and «Повторить: <шаг>» follow the document, from the menu and the keys', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const item = (name) => page.locator(`[data-command="${name}"]`);
+    const shows = async () => ({
+      undo: [await item('undo').locator('.label').textContent(), await item('undo').isEnabled()],
+      redo: [await item('redo').locator('.label').textContent(), await item('redo').isEnabled()],
+    });
+    assert.deepEqual(await shows(), { undo: ['Отменить', false], redo: ['Повторить', false] });
+    const opened = await shownStrip(page);
+    await toggle(page, 't1');
+    const cell = backgroundCells(opened, 1)[0];
+    await clickCell(page, cell.x, cell.y);
+    await page.click('#font1');
+    await page.click('#fdOk');
+    await page.waitForSelector('#driv:not(.concealed)');
+    assert.deepEqual(await shows(), { undo: ['Отменить: шрифт', true], redo: ['Повторить', false] });
+    await menuItem(page, 'N2', 'undo');
+    assert.deepEqual(await shows(), { undo: ['Отменить: кисть', true], redo: ['Повторить: шрифт', true] });
+    await menuItem(page, 'N2', 'undo');
+    assert.deepEqual(await shownStrip(page), opened);
+    assert.deepEqual(await shows(), { undo: ['Отменить', false], redo: ['Повторить: кисть', true] });
+    await menuItem(page, 'N2', 'redo');
+    assert.equal((await shownStrip(page))[cell.y][cell.x], '#');
+    await page.keyboard.press('Control+Shift+z');
+    assert.deepEqual(await shows(), { undo: ['Отменить: шрифт', true], redo: ['Повторить', false] });
+    await page.close();
+  });
+
+  test('the menus open and move with the arrows; Esc closes them and gives the focus back', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    await page.focus('#N2');
+    await page.keyboard.press('ArrowDown');
+    const focused = () => page.evaluate(() => document.activeElement.textContent.replace(/Ctrl.*|F\d$/, '').trim());
+    assert.equal(await page.getAttribute('#N2', 'aria-expanded'), 'true');
+    assert.equal(await focused(), 'Импорт BMP');
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await focused(), 'Экспорт BMP');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    // Past the first item, the last enabled one: «Отменить» is not.
+    assert.equal(await focused(), 'Крупный вид');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('.menu.open').count(), 0);
+    assert.equal(await page.getAttribute('#N2', 'aria-expanded'), 'false');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'N2');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), 'Справка');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#help[open]');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'N3');
+    await page.close();
+  });
+});
+
+describe('large view', () => {
+  test('F3: the ten digits at the largest whole zoom, the brush, strokes and the grid, one history, the sample line', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const opened = await shownStrip(page);
+    await toggle(page, 't1');
+    await page.keyboard.press('F3');
+    await page.waitForSelector('#large[open]');
+    const view = await page.locator('#largeStrip').boundingBox();
+    const zoom = view.width / 180;
+    assert.ok(Number.isInteger(zoom) && zoom >= 2 && view.height === 32 * zoom, JSON.stringify(view));
+    // The dialog fits the window, and would not at the next zoom.
+    const dialog = await page.locator('#large').boundingBox();
+    assert.ok(dialog.y >= 0 && dialog.y + dialog.height <= 800 && dialog.x + dialog.width <= 1280);
+    assert.ok(dialog.width + 180 > 1280 || dialog.height + 32 > 800, `${zoom} is not the largest zoom`);
+
+    const cell = backgroundCells(opened, 1)[0];
+    const at = (x, y) => ({ x: view.x + x * zoom + zoom / 2, y: view.y + y * zoom + zoom / 2 });
+    await page.mouse.click(at(cell.x, cell.y).x, at(cell.x, cell.y).y);
+    assert.equal((await shownStrip(page))[cell.y][cell.x], '#');
+    assert.equal(await page.textContent('#largeReadout'), `X:${cell.x + 1};Y:${cell.y + 1}`);
+    const pressed = await shownStrip(page);
+    await page.keyboard.down('Shift');
+    await page.mouse.move(at(20, 2).x, at(20, 2).y);
+    await page.mouse.down();
+    await page.mouse.move(at(90, 9).x, at(90, 9).y);
+    await page.mouse.up();
+    await page.keyboard.up('Shift');
+    const line = lineCells({ x: 20, y: 2 }, { x: 90, y: 9 });
+    assert.deepEqual(changedCells(pressed, await shownStrip(page)).sort(),
+                     line.filter((c) => { const [x, y] = c.split(',').map(Number); return pressed[y][x] === '.'; }).sort());
+    // What the large view shows is the strip, scaled.
+    const shownLarge = await page.evaluate((z) => {
+      const canvas = document.getElementById('largeStrip');
+      const d = canvas.getContext('2d').getImageData(0, 0, 180, 32).data;
+      const rows = [];
+      for (let y = 0; y < 32; ++y) { let row = ''; for (let x = 0; x < 180; ++x) row += d[(y * 180 + x) * 4] === 0 ? '#' : '.'; rows.push(row); }
+      return rows;
+    }, zoom);
+    assert.deepEqual(shownLarge, await shownStrip(page));
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), pressed);
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), opened);
+
+    // The grid: a line on each pixel's last column and row, black where a
+    // glyph's cell ends but at the right edge.
+    await page.click('#large [data-command="Rehot"]');
+    assert.equal(await page.getAttribute('#large [data-command="Rehot"]', 'aria-pressed'), 'true');
+    const grid = await page.evaluate((z) => {
+      const canvas = document.getElementById('largeGrid');
+      const context = canvas.getContext('2d');
+      const pixel = (x, y) => [...context.getImageData(x, y, 1, 1).data].join(',');
+      return { size: [canvas.width, canvas.height], inside: pixel(z * 3 + 1, z * 3 + 1), row: pixel(z * 3 + 1, z * 4 - 1),
+               column: pixel(z * 4 - 1, z * 3 + 1), boundary: pixel(z * 18 - 1, z * 3 + 1), edge: pixel(z * 180 - 1, z * 3 + 1) };
+    }, zoom);
+    assert.deepEqual(grid, { size: [180 * zoom, 32 * zoom], inside: '0,0,0,0', row: '200,200,200,255', column: '200,200,200,255',
+                             boundary: '0,0,0,255', edge: '200,200,200,255' });
+
+    // The sample: «1 2:» at actual size and twice as large.
+    await page.fill('#sampleText', '1a 2:');
+    assert.equal(await page.inputValue('#sampleText'), '1 2:');
+    const sample = await page.evaluate(() => {
+      const canvas = document.getElementById('sampleView');
+      const d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const ink = (x, y) => (d[(y * canvas.width + x) * 4] === 0 ? '#' : '.');
+      const rows = (left, top, width, height, scale) => {
+        const out = [];
+        for (let y = 0; y < height; ++y) { let row = ''; for (let x = 0; x < width; ++x) row += ink(left + x * scale, top + y * scale); out.push(row); }
+        return out;
+      };
+      return { width: canvas.width, once: rows(8, 8, 60, 32, 1), twice: rows(8, 48, 60, 32, 2) };
+    });
+    assert.equal(sample.width, 60 * 2 + 16);
+    const strip = await shownStrip(page);
+    const expected = strip.map((row, y) => {
+      const colon = (y >= 8 && y < 12) || (y >= 19 && y < 23) ? '.####.' : '......';
+      return row.slice(18, 36) + '.'.repeat(18) + row.slice(36, 54) + colon;
+    });
+    assert.deepEqual(sample.once, expected);
+    assert.deepEqual(sample.twice, expected);
+    await page.keyboard.press('F3');
+    assert.equal(await page.locator('#large[open]').count(), 0);
+    await page.close();
+  });
+});
+
+describe('font dialog', () => {
+  test('a family that is not installed is named, and OK keeps the dialog; the font file is chosen with a Russian button', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const opened = await shownStrip(page);
+    await page.click('#font1');
+    await page.fill('#fdFamily', 'No Such Font 123');
+    assert.equal(await page.textContent('#fdFamilyWarning'),
+                 'Шрифт «No Such Font 123» не установлен: цифры нарисует другой шрифт. Выберите шрифт из списка системы или файл шрифта.');
+    await page.click('#fdOk');
+    assert.equal(await page.locator('#fd[open]').count(), 1);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'fdFamily');
+    assert.deepEqual(await shownStrip(page), opened);
+    await page.fill('#fdFamily', 'DejaVu Sans');
+    assert.ok(await page.locator('#fdFamilyWarning').isHidden());
+
+    // The browser's own file input, whose words are the browser's, is not shown.
+    assert.ok(await page.locator('#fdFile').isHidden());
+    assert.equal(await page.textContent('#fdFileName'), 'Файл не выбран');
+    await chooseWith(page, () => page.click('#fdFileButton'), '/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf');
+    await page.waitForFunction(() => document.getElementById('fdFamily').value.startsWith('Mirolan file'));
+    assert.equal(await page.textContent('#fdFileName'), 'DejaVuSansMono.ttf');
+    assert.ok(await page.locator('#fdFamilyWarning').isHidden());
+    await page.click('#fdOk');
+    await page.waitForSelector('#driv:not(.concealed)');
+    assert.notDeepEqual(await shownStrip(page), opened);
+    await page.close();
+  });
+});
+
+describe('keyboard', () => {
+  test('keyboard alone: open, paint three cells, a stroke, undo, export, save', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const opened = await shownStrip(page);
+    const focused = () => page.evaluate(() => document.activeElement?.id || document.activeElement?.dataset.command);
+    // Tab from the start of the page to the brush, then to the zoomed view.
+    await page.evaluate(() => document.activeElement?.blur());
+    const tabTo = async (id) => {
+      for (let i = 0; i < 30 && (await focused()) !== id; ++i) await page.keyboard.press('Tab');
+      assert.equal(await focused(), id);
+    };
+    await tabTo('t1');
+    await page.keyboard.press('Space');
+    assert.equal(await page.getAttribute('#t1', 'aria-pressed'), 'true');
+    await tabTo('Zoom');
+    assert.ok(await page.locator('#cursor').isVisible());
+    assert.equal(await page.textContent('#spPanel1'), 'X:1;Y:1');
+    const cursorBox = async () => page.locator('#cursor').boundingBox();
+    const zoom = await page.locator('#Zoom').boundingBox();
+
+    // The cursor: arrows by a cell, End and PageDown a glyph right, Home and
+    // PageUp a glyph left; the readout and the view's name follow it.
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown', 'End', 'PageDown', 'PageUp']) await page.keyboard.press(key);
+    assert.equal(await page.textContent('#spPanel1'), 'X:21;Y:2');
+    assert.match(await page.getAttribute('#Zoom', 'aria-label'), /s\.bin.*X:21;Y:2/);
+    const box = await cursorBox();
+    assert.ok(Math.abs(box.x + box.width / 2 - (zoom.x + 20 * 4 + 2)) <= 1 && Math.abs(box.y + box.height / 2 - (zoom.y + 1 * 4 + 2)) <= 1,
+              JSON.stringify(box));
+    for (let i = 0; i < 12; ++i) await page.keyboard.press('Home');
+    assert.equal(await page.textContent('#spPanel1'), 'X:1;Y:2');
+
+    // Three cells, each one step: Space inks, Delete clears.
+    const goTo = async ({ x, y }) => {
+      for (let i = 0; i < 200; ++i) {
+        const [cx, cy] = (await page.textContent('#spPanel1')).match(/\d+/g).map((n) => Number(n) - 1);
+        if (cx === x && cy === y) return;
+        await page.keyboard.press(cx < x ? 'ArrowRight' : cx > x ? 'ArrowLeft' : cy < y ? 'ArrowDown' : 'ArrowUp');
+      }
+    };
+    const inkCell = opened.flatMap((row, y) => [...row].map((c, x) => ({ c, x, y }))).find(({ c, x, y }) => c === '#' && y < 31);
+    const cells = [{ x: 5, y: 31 }, { x: 7, y: 31 }];
+    for (const cell of cells) {
+      await goTo(cell);
+      await page.keyboard.press('Space');
+    }
+    await goTo(inkCell);
+    await page.keyboard.press('Delete');
+    let rows = await shownStrip(page);
+    assert.equal(rows[31][5] + rows[31][7] + rows[inkCell.y][inkCell.x], '##.');
+    assert.equal(await page.textContent('[data-command="undo"] .label'), 'Отменить: кисть');
+    const three = rows;
+
+    // A stroke: Shift and four arrows, one step.
+    await goTo({ x: 100, y: 30 });
+    const before = await shownStrip(page);
+    await page.keyboard.down('Shift');
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowUp']) await page.keyboard.press(key);
+    await page.keyboard.up('Shift');
+    assert.deepEqual(changedCells(before, await shownStrip(page)).sort(),
+                     ['100,30', '101,30', '102,30', '102,29', '102,28'].filter((c) => { const [x, y] = c.split(',').map(Number); return before[y][x] === '.'; }).sort());
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), three);
+    await page.keyboard.press('Control+z');
+    rows = await shownStrip(page);
+    assert.equal(rows[inkCell.y][inkCell.x], '#', 'the Delete was not one step');
+    await page.keyboard.press('Control+Shift+z');
+    rows = await shownStrip(page);
+    assert.deepEqual(rows, three);
+
+    // Export from the menu by keys, then save.
+    for (let i = 0; i < 30 && (await focused()) !== 'N2'; ++i) await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(), 'N2');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    const bmp = await downloaded(page, () => page.keyboard.press('Enter'));
+    assert.equal(bmp.name, 's.bmp');
+    assert.equal(await focused(), 'N2');
+    await page.keyboard.press('Control+s');
+    assert.equal(await message(page), 'Сохранить в s.bin');
+    const saved = await downloaded(page, () => page.keyboard.press('Enter'));
+    assert.ok(cliImport(samplePath, bmp.path).equals(saved.bytes));
+    assert.deepEqual(cliStrip(saved.path), three);
+    await page.close();
+  });
+});
+
+describe('words and assistive technology', () => {
+  // Latin words the page may show: names, file types, keys, the firmware's
+  // name, the sites of the About box.
+  const Latin = new Set(['Mirolan', 'version', 'OK', 'Ok', 'Ctrl', 'Shift', 'Alt', 'Esc', 'Tab', 'Enter', 'Home', 'End',
+    'PageUp', 'PageDown', 'Delete', 'BMP', 'PBM', 'PGM', 'PPM', 'TTF', 'OTF', 'WOFF', 'C2', 'Chromium', 'Edge',
+    'DejaVu', 'Sans', 'v1', 'x12', 'www', 'example', 'org', 'info', 'mailto', 'http', 'bin', 'bmp', 'dib', 'pbm', 'pgm', 'ppm', 'pnm', 's']);
+  // The words of what the page offers to the eye and to a screen reader.
+  async function englishWords(page) {
+    const tree = await page.locator('body').ariaSnapshot();
+    const shown = await page.evaluate(() => document.body.innerText);
+    // The snapshot's names and texts, not its roles.
+    const named = [...tree.matchAll(/"((?:[^"\\]|\\.)*)"|text: (.*)$/gm)].map((m) => m[1] ?? m[2]).join('\n');
+    const words = `${named}\n${shown}`.match(/[A-Za-z][A-Za-z0-9]*/g) ?? [];
+    return [...new Set(words)].filter((word) => !Latin.has(word) && !/^(X|Y|Z|O|S|F\d+|[a-z])$/.test(word));
+  }
+
+  // Each state of the page that the checks below go through, with what
+  // brings it about; the last ones leave a dialog open and close it.
+  const states = [
+    ['start', async () => {}],
+    ['file open', async (page) => openFile(page, samplePath)],
+    ['grid and nudges shown, the brush on', async (page) => {
+      await toggle(page, 't2');
+      await toggle(page, 't1');
+      await page.click('#font1');
+      await page.click('#fdOk');
+      await page.waitForSelector('#driv:not(.concealed)');
+    }],
+    ['the keyboard cursor and a menu open', async (page) => {
+      await page.focus('#Zoom');
+      await page.keyboard.press('ArrowRight');
+      await page.focus('#N2');
+      await page.keyboard.press('ArrowDown');
+    }],
+    ['the font dialog', async (page) => {
+      await page.keyboard.press('Escape');
+      await page.click('#font1');
+      await page.fill('#fdFamily', 'Нет такого шрифта');
+      await page.waitForSelector('#fdFamilyWarning:not([hidden])');
+    }, async (page) => page.click('#fd button[value="cancel"]')],
+    ['the large view', async (page) => page.keyboard.press('F3'), async (page) => page.keyboard.press('Escape')],
+    ['Help', async (page) => page.keyboard.press('F1'), async (page) => page.keyboard.press('Escape')],
+    ['About', async (page) => menuItem(page, 'N3', 'N10'), async (page) => page.click('#Button1')],
+    ['a question', async (page) => page.keyboard.press('Control+s'), async (page) => answer(page, 'Нет')],
+  ];
+
+  test('axe-core finds nothing, and no English word shows, in every state of the page', async () => {
+    const page = await newPage();
+    for (const [name, reach, leave] of states) {
+      await reach(page);
+      await idle(page);
+      assert.deepEqual(await accessibility(page, work), { violations: [], incomplete: [] }, name);
+      assert.deepEqual(await englishWords(page), [], name);
+      await leave?.(page);
+    }
+    await page.close();
+  });
+
+  test('the views are images named by the file and the readout; the toggles say whether they are pressed', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    const name = async (selector) => (await page.locator(selector).ariaSnapshot()).split('\n')[0].replace(/:$/, '');
+    assert.equal(await name('#OrFont'), '- img "Цифры файла s.bin"');
+    await page.mouse.move(...Object.values(await cellPoint(page, 179, 31)));
+    assert.equal(await page.textContent('#spPanel1'), 'X:180;Y:32');
+    assert.equal(await name('#Zoom'), '- img "Цифры файла s.bin крупно, клетка X:180;Y:32"');
+    assert.equal(await name('#t1'), '- button "Кисть"');
+    await toggle(page, 't1');
+    assert.equal(await name('#t1'), '- button "Кисть" [pressed]');
+    await page.click('#N2');
+    assert.equal(await name('#N2menu [data-command="brach"]'), '- menuitemcheckbox "Кисть" [checked]');
+    await page.close();
+  });
+
+  test("the page's Help describes the page: each of its commands and keys, and nothing it lacks", async () => {
+    const page = await newPage();
+    await page.keyboard.press('F1');
+    const help = await page.textContent('#helpText');
+    const items = await page.evaluate(() => [...document.querySelectorAll('.menu-items button')].map((item) => ({
+      label: item.querySelector('.label')?.textContent ?? item.childNodes[1].textContent, key: item.querySelector('kbd').textContent })));
+    for (const { label, key } of items) {
+      const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+      const named = new RegExp(`^${escape(label)}${key ? ` \\(${escape(key)}[ )]` : '$'}`, 'm');
+      assert.match(help, named, `${label} ${key}`);
+    }
+    for (const key of ['Shift', 'Space', 'Delete', 'Home', 'PageUp', 'End', 'PageDown', 'Esc']) {
+      assert.ok(help.includes(key) || (key === 'Space' && help.includes('пробел')), key);
+    }
+    for (const missing of ['Выход (', 'PNG', 'Mirolan ФАЙЛ', '--help', 'Подобрать размер', 'запоминает свои размер']) {
+      assert.ok(!help.includes(missing), missing);
+    }
+    await page.close();
+  });
+
+  test('no request after the page is ready, through a whole use of it', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    await toggle(page, 't1');
+    await clickCell(page, 3, 3);
+    await page.click('#font1');
+    await chooseWith(page, () => page.click('#fdFileButton'), '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf');
+    await page.waitForFunction(() => document.getElementById('fdFamily').value.startsWith('Mirolan file'));
+    await page.click('#fdOk');
+    await page.waitForSelector('#driv:not(.concealed)');
+    await page.click('#Xrigt');
+    const bmp = await downloaded(page, () => page.click('#exp1'));
+    await chooseWith(page, () => page.click('#imp1'), bmp.path);
+    await idle(page);
+    await page.keyboard.press('F3');
+    await page.keyboard.press('F3');
+    await page.keyboard.press('F1');
+    await page.keyboard.press('Escape');
+    await menuItem(page, 'N3', 'N10');
+    await page.waitForFunction(() => document.getElementById('Image1').querySelector('svg'));
+    await page.click('#Button1');
+    await page.keyboard.press('Control+s');
+    await message(page);
+    await downloaded(page, () => answer(page, 'Да'));
+    assert.ok(page.requests.length >= 2, 'the recording saw the page load');
+    await assertNoNetwork(page);
+    await page.close();
+  });
 });
