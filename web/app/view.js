@@ -94,7 +94,10 @@ export function gridOn() {
 
 // The nudges keep their place in the layout while they do not show, so that
 // nothing under the pointer moves when they come and go.
+let nudgesShown = false;
 function showNudges(on) {
+  if (on === nudgesShown) return;
+  nudgesShown = on;
   const nudges = $('driv');
   nudges.classList.toggle('concealed', !on);
   nudges.inert = !on;
@@ -166,7 +169,7 @@ export function drawStroke() {
     zoom.putImageData(pixels, 0, 0, left, top, width, height);
     for (const watcher of stripWatchers) watcher();
   }
-  if (!(state() & State.Nudges)) showNudges(false);
+  if (nudgesShown && !(state() & State.Nudges)) showNudges(false);
   performance.measure('mirolan-stroke-redraw', { start: started });
 }
 
@@ -235,6 +238,8 @@ function placeCursor() {
   const f = Layout.zoomFactor;
   box.style.left = `${cursor.x * f}px`;
   box.style.top = `${cursor.y * f}px`;
+  // In a narrow window, the view scrolls to keep the cursor in sight.
+  if (!box.hidden) box.scrollIntoView({ block: 'nearest', inline: 'nearest' });
 }
 
 function moveCursor({ x, y }) {

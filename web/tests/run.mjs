@@ -693,6 +693,17 @@ describe('brush', () => {
     assert.deepEqual(await shownStrip(page), pressed);
     await page.keyboard.press('Control+z');
     assert.deepEqual(await shownStrip(page), blank);
+
+    // The right button clears; the middle one paints nothing and makes no step.
+    await clickCell(page, 4, 4);
+    await clickCell(page, 4, 4, 'middle');
+    assert.equal((await shownStrip(page))[4][4], '#');
+    await clickCell(page, 4, 4, 'right');
+    assert.deepEqual(await shownStrip(page), blank);
+    await page.keyboard.press('Control+z');
+    assert.equal((await shownStrip(page))[4][4], '#');
+    await page.keyboard.press('Control+z');
+    assert.deepEqual(await shownStrip(page), blank);
     await page.close();
   });
 
