@@ -3,7 +3,9 @@
 // the command must.
 //
 // show, at 9.3 MB, 1 GB and a sparse 2 GB: a positioned read of the block and
-// the same 32 lines, byte for byte (checked before the timing).
+// the same 32 lines, byte for byte (checked before the timing). The tool is
+// linked as the distribution links its programs, the shared C++ runtime and
+// libpng loaded at its start, which the floor does without: 2.5 times.
 // import, on the build's disk and, as root, on an XFS image with reflinks:
 // the same durable steps (a clone or a copy in the kernel, the block,
 // fdatasync, the rename, a sync of the folder). The tool reads and checks a
@@ -63,7 +65,7 @@ void registerShow(const bench::Folder &folder, const ShowCase &file)
         for (auto _ : state)
             bench::runSeconds({Cli, "show", firmware});
         bench::reportRatio(state, "mirolan-cli " + name + " vs a C program: pread + the same bytes", times[0],
-                           times[1], 1.5);
+                           times[1], 2.5);
         QFile::remove(QString::fromStdString(firmware));
     })
         ->Iterations(1)

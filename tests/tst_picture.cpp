@@ -235,6 +235,14 @@ void TestPicture::otherFormats_data()
     QTest::newRow("PNG, 8-bit grey") << png(picture.convertToFormat(QImage::Format_Grayscale8)) << picture;
     QTest::newRow("PNG, 16-bit grey") << png(picture.convertToFormat(QImage::Format_Grayscale16)) << picture;
     QTest::newRow("PNG, 16-bit RGBA") << png(picture.convertToFormat(QImage::Format_RGBA64)) << picture;
+    // Palettes of every depth, each index looked up by the reader itself, and
+    // the seven passes of an interlaced one put together.
+    const auto inkIndex = [&picture](int x, int y) { return isInk(picture.pixel(x, y)) ? 1 : 0; };
+    for (const int depth : {1, 2, 4, 8})
+        QTest::newRow(qPrintable(u"PNG, %1-bit palette of two"_s.arg(depth)))
+            << fixtures::palettePng(picture.width(), picture.height(), depth, 2, inkIndex) << picture;
+    QTest::newRow("PNG, 2-bit palette, interlaced")
+        << fixtures::palettePng(picture.width(), picture.height(), 2, 3, inkIndex, true) << picture;
     // Transparent pixels are background whatever colour is kept behind them,
     // even where no pixel is covered at all.
     QImage clear(picture.size(), QImage::Format_ARGB32);

@@ -4,8 +4,9 @@
 #include "engine/Image.h"
 #include "engine/Picture.h"
 #include "io/FileIo.h"
-#include "io/Png.h"
+#include "io/Platform.h"
 #include "io/Shared.h"
+#include "png/Decode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,7 +86,9 @@ engine::PictureOptions pictureOptions()
     options.allocationLimitMb = MIROLAN_PICTURE_LIMIT_MB;
     if (const std::optional<int> limit = environmentNumber("QT_IMAGEIO_MAXALLOC"); limit && *limit >= 0)
         options.allocationLimitMb = *limit;
-    options.png = decodePng;
+    options.png = [](std::span<const std::uint8_t> bytes, const std::string &path) {
+        return png::decode(bytes, path, platform::libraryMessages());
+    };
     return options;
 }
 

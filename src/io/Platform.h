@@ -16,10 +16,6 @@
 #include <span>
 #include <string>
 
-namespace mirolan::io::detail {
-struct PngLibrary;
-}
-
 namespace mirolan::io::platform {
 
 // Up to into.size() bytes of `file` from `offset`, into `into`: the count
@@ -85,11 +81,6 @@ void removeCopiesOnSignals();
 // From now on a write to a pipe whose reader went away fails with an error
 // instead of ending the program with SIGPIPE.
 void ignoreBrokenPipes();
-
-// libpng's functions: on Linux loaded by the first call, so that a program
-// that reads no PNG never loads libpng (nor zlib and libm with it); elsewhere
-// the library linked in. Null where libpng cannot be loaded.
-const detail::PngLibrary *pngLibrary();
 
 // Where the libraries io calls write their own words: standard error, or
 // nowhere (null) while a program that cannot silence standard error itself

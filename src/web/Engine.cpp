@@ -12,6 +12,7 @@
 #include "engine/Messages.h"
 #include "engine/Picture.h"
 #include "engine/Zoom.h"
+#include "png/Decode.h"
 
 #include <emscripten/emscripten.h>
 
@@ -373,11 +374,13 @@ WEB_API void web_nudge(int dx, int dy)
     page().document().nudge(dx, dy);
 }
 
-// BMP and PBM/PGM/PPM, as the desktop reads them; PNG, which the desktop
-// reads through libpng, is refused as a format not read here.
+// BMP, PBM/PGM/PPM and PNG, read as the desktop reads them: PNG through the
+// same code on libpng, its words dropped.
 const PictureOptions &pictureOptions()
 {
-    static const PictureOptions options;
+    static const PictureOptions options{.png = [](std::span<const Byte> bytes, const std::string &path) {
+        return mirolan::png::decode(bytes, path);
+    }};
     return options;
 }
 

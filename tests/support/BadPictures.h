@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cmath>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -224,6 +225,69 @@ inline QByteArray withLe32(QByteArray bytes, qsizetype at, quint32 value)
     return bytes;
 }
 
+// A PNG of palette indices made here, for what Qt never writes: indices of
+// 1, 2, 4 or 8 bits, `colours` entries of palette (white, black, then greys),
+// each pixel's index from `index`, which may reach past the palette, and the
+// rows in Adam7's seven passes where `interlaced`.
+inline QByteArray palettePng(int width, int height, int depth, int colours,
+                             const std::function<int(int x, int y)> &index, bool interlaced = false)
+{
+    const auto be32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = char(value >> (24 - 8 * i));
+        return bytes;
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray named = QByteArray(type) + data;
+        quint32 crc = 0xffffffffu;
+        for (const char c : named) {
+            crc ^= quint8(c);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return be32(quint32(data.size())) + named + be32(~crc);
+    };
+    QByteArray header = be32(quint32(width)) + be32(quint32(height));
+    header += char(depth);
+    header += QByteArray("\3\0\0", 3);
+    header += char(interlaced ? 1 : 0);
+    QByteArray palette;
+    for (int i = 0; i < colours; ++i) {
+        const char level = i == 0 ? char(255) : i == 1 ? char(0) : char(64 + i % 128);
+        palette += QByteArray(3, level);
+    }
+    struct Pass
+    {
+        int x, y, dx, dy;
+    };
+    const QList<Pass> passes = interlaced
+                                   ? QList<Pass>{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                 {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}
+                                   : QList<Pass>{{0, 0, 1, 1}};
+    QByteArray rows;
+    for (const Pass &pass : passes) {
+        if (pass.x >= width)
+            continue;
+        for (int y = pass.y; y < height; y += pass.dy) {
+            rows += '\0';  // no filter
+            quint8 byte = 0;
+            int bits = 0;
+            for (int x = pass.x; x < width; x += pass.dx) {
+                byte = quint8((byte << depth) | (index(x, y) & ((1 << depth) - 1)));
+                bits += depth;
+                if (bits == 8 || x + pass.dx >= width) {
+                    rows += char(byte << (8 - bits));
+                    byte = 0;
+                    bits = 0;
+                }
+            }
+        }
+    }
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("PLTE", palette)
+           + chunk("IDAT", qCompress(rows).mid(4)) + chunk("IEND", {});
+}
+
 // One of every family of bad pictures.
 inline QList<BadPicture> badPictures()
 {
@@ -391,6 +455,18 @@ inline QList<BadPicture> badPictures()
         {QStringLiteral("not a picture"), QByteArray("just some text\n"), QStringLiteral("это не рисунок")},
         {QStringLiteral("empty file"), QByteArray(), QStringLiteral("это не рисунок")},
     };
+    // An index past a palette shorter than its bits reach, in the last pixel
+    // of the last row: each row read is checked, not only the first.
+    for (const int depth : {1, 2, 4, 8}) {
+        const int colours = depth == 1 ? 1 : 2;
+        const auto index = [colours](int x, int y) {
+            return x == mirolan::StripWidth - 1 && y == mirolan::StripHeight - 1 ? colours
+                                                                                 : (x + y) % colours;
+        };
+        bad.append({QStringLiteral("%1-bit PNG with an index past its palette of %2").arg(depth).arg(colours),
+                    palettePng(mirolan::StripWidth, mirolan::StripHeight, depth, colours, index),
+                    QStringLiteral("у точки (179, 31) рисунка PNG цвет %1 вне палитры из %1").arg(colours)});
+    }
     // Small on disk and in Qt's own one-bit form, but over the limit in the
     // strip's format: its side from Qt's allocation limit, which differs
     // between Qt versions.

@@ -1,5 +1,6 @@
 // Writes the files the page's browser tests read, into the folder given:
-//   good/   every BMP kind and every PBM/PGM/PPM kind of one picture;
+//   good/   every BMP kind, every PNG kind and every PBM/PGM/PPM kind of one
+//           picture;
 //   bad/    the bad-picture table, one file a row;
 //   other/  valid pictures of formats the page does not read;
 //   unlike.bin  a firmware-sized file that does not look like the firmware;
@@ -102,12 +103,6 @@ QByteArray pnm(const QImage &image, bool colour, bool plain, int maxValue)
     return bytes;
 }
 
-bool isBmpOrPnm(const QByteArray &bytes)
-{
-    return bytes.startsWith("BM")
-           || (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6');
-}
-
 bool put(const QDir &folder, const QString &name, const QByteArray &bytes)
 {
     if (writeFile(folder.filePath(name), bytes))
@@ -153,6 +148,26 @@ int main(int argc, char **argv)
     addGood(QStringLiteral("plain PPM"), QStringLiteral("ppm"), pnm(image, true, true, 255));
     addGood(QStringLiteral("raw PPM"), QStringLiteral("ppm"), pnm(image, true, false, 255));
     addGood(QStringLiteral("raw PPM with maximum 15"), QStringLiteral("ppm"), pnm(image, true, false, 15));
+    const std::pair<const char *, QImage::Format> pngKinds[] = {
+        {"24-bit PNG", QImage::Format_RGB32},
+        {"PNG with alpha", QImage::Format_ARGB32},
+        {"1-bit PNG", QImage::Format_Mono},
+        {"8-bit grey PNG", QImage::Format_Grayscale8},
+        {"16-bit grey PNG", QImage::Format_Grayscale16},
+        {"16-bit RGBA PNG", QImage::Format_RGBA64},
+    };
+    for (const auto &[name, format] : pngKinds)
+        addGood(QString::fromLatin1(name), QStringLiteral("png"),
+                encodedPicture(image.convertToFormat(format), "png"));
+    const auto index = [&image](int x, int y) {
+        const QRgb pixel = image.pixel(x, y);
+        return pixel == Grey ? 2 : mirolan::isInk(pixel) ? 1 : 0;
+    };
+    for (const int depth : {2, 4, 8})
+        addGood(QStringLiteral("%1-bit palette PNG").arg(depth), QStringLiteral("png"),
+                palettePng(image.width(), image.height(), depth, 3, index));
+    addGood(QStringLiteral("interlaced palette PNG"), QStringLiteral("png"),
+            palettePng(image.width(), image.height(), 4, 3, index, true));
 
     QJsonArray bads;
     n = 0;
@@ -161,14 +176,12 @@ int main(int argc, char **argv)
         ok = put(bad, file, row.bytes) && ok;
         bads.append(QJsonObject{{QStringLiteral("file"), file},
                                 {QStringLiteral("name"), row.name},
-                                {QStringLiteral("reason"), row.reason},
-                                {QStringLiteral("bmpOrPnm"), isBmpOrPnm(row.bytes)}});
+                                {QStringLiteral("reason"), row.reason}});
     }
 
     QJsonArray others;
     // Qt writes no GIF: the table's own.
-    const std::pair<const char *, QByteArray> kinds[] = {{"png", encodedPicture(image, "png")},
-                                                         {"jpeg", encodedPicture(image, "jpeg")},
+    const std::pair<const char *, QByteArray> kinds[] = {{"jpeg", encodedPicture(image, "jpeg")},
                                                          {"gif", gifFile(image)}};
     for (const auto &[format, bytes] : kinds) {
         const QString file = QStringLiteral("picture.") + QString::fromLatin1(format);

@@ -27,13 +27,39 @@ export const E = {
   bytes(pointer, length) {
     return engine.HEAPU8.slice(pointer, pointer + length);
   },
-  // Calls `name` with `inputs` (byte arrays and strings) copied into the
-  // engine, then frees them. Returns what the function returned.
+  // A file's bytes read into the engine's memory a piece at a time, so that
+  // the page never holds a second whole copy of them: an input for
+  // withInputs, which frees it.
+  async fileInput(file) {
+    const length = file.size;
+    const pointer = engine._malloc(Math.max(length, 1));
+    if (!pointer) throw new Error('Недостаточно памяти');
+    try {
+      const Piece = 1 << 20;
+      for (let at = 0; at < length; at += Piece) {
+        const piece = new Uint8Array(await file.slice(at, Math.min(at + Piece, length)).arrayBuffer());
+        // Read again for each piece: the engine's memory may have grown.
+        engine.HEAPU8.set(piece, pointer + at);
+      }
+    } catch (error) {
+      engine._free(pointer);
+      throw error;
+    }
+    return { pointer, length };
+  },
+  // Calls `name` with `inputs` (byte arrays, strings, and files fileInput
+  // read) in the engine's memory, then frees them. Returns what the function
+  // returned.
   withInputs(name, inputs, ...rest) {
     const pointers = [];
     const args = [];
     try {
       for (const input of inputs) {
+        if (input.pointer !== undefined) {
+          pointers.push(input.pointer);
+          args.push(input.pointer, input.length);
+          continue;
+        }
         const bytes = typeof input === 'string' ? utf8.encode(input + '\0') : input;
         const pointer = engine._malloc(Math.max(bytes.length, 1));
         if (!pointer) throw new Error('Недостаточно памяти');

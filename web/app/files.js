@@ -210,7 +210,7 @@ window.addEventListener('beforeunload', (event) => {
   }
 });
 
-const picturePattern = /\.(bmp|dib|pbm|pgm|ppm|pnm)$/i;
+const picturePattern = /\.(bmp|dib|png|pbm|pgm|ppm|pnm)$/i;
 
 async function importPicture(file) {
   let bytes;
@@ -218,7 +218,7 @@ async function importPicture(file) {
     // The head first: a picture refused by it, or too large, is never read whole.
     const head = new Uint8Array(await file.slice(0, E.call('picture_head_bytes')).arrayBuffer());
     if (E.withInputs('inspect', [head, file.name], file.size) !== 0) throw new Refusal(E.message());
-    bytes = new Uint8Array(await file.arrayBuffer());
+    bytes = await E.fileInput(file);
   } catch (error) {
     throw refuse(Verb.LoadPicture, file.name, error);
   }

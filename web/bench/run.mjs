@@ -5,7 +5,9 @@
 //   brush    a brush press with its redraw against a bare putImageData of
 //            the zoomed view;
 //   open     a 1 GB sparse firmware against the 9 MB sample;
-//   size     the page and the engine in bytes.
+//   memory   the renderer's peak memory above the idle page while it imports
+//            the largest picture it accepts, against the file's size;
+//   size     the page and the engine, the PNG decoder in it, in kilobytes.
 //   node web/bench/run.mjs --page DIR --cli MIROLAN-CLI --work DIR [--chromium PATH]
 
 import { closeSync, ftruncateSync, mkdirSync, openSync, readFileSync, readdirSync, statSync, writeFileSync, writeSync } from 'node:fs';
@@ -181,7 +183,65 @@ try {
   report('open', median(large) / median(small), 1.5,
          `1 GB ${median(large).toFixed(2)} ms, 9 MB sample ${median(small).toFixed(2)} ms`);
 
-  report('size', pageBytes / 1024, 400, `KB: the page and the engine, ${pageBytes} bytes`);
+  // --------------------------------------------------------------- memory
+  // The largest picture the page accepts: a 24-bit BMP of 8192 x 8192, whose
+  // pixels take the engine's limit of 256 MB exactly. Its bytes are black,
+  // ink: the strip shows the import done. The renderers' peaks (VmHWM) are
+  // set back to what each holds (clear_refs) once the page is idle, and read
+  // when the import is done: the largest rise is the page's.
+  await opener.close();
+  const importer = await context.newPage();
+  catchChoosers(importer);
+  await importer.addInitScript(() => { delete window.showOpenFilePicker; });
+  await importer.goto(pageUrl);
+  await importer.waitForSelector('body[data-ready]');
+  await chooseWith(importer, () => importer.click('#ToolButton1'), firmware);
+  await importer.waitForSelector('#Ed:not([hidden])');
+  const side = 8192;
+  const picture = join(opts.work, 'largest.bmp');
+  const header = Buffer.alloc(54);
+  const rowBytes = side * 3;
+  const fileBytes = 54 + rowBytes * side;
+  header.write('BM', 0, 'latin1');
+  header.writeUInt32LE(fileBytes, 2);
+  header.writeUInt32LE(54, 10);
+  header.writeUInt32LE(40, 14);
+  header.writeInt32LE(side, 18);
+  header.writeInt32LE(side, 22);
+  header.writeUInt16LE(1, 26);
+  header.writeUInt16LE(24, 28);
+  header.writeUInt32LE(rowBytes * side, 34);
+  const pictureFd = openSync(picture, 'w');
+  writeSync(pictureFd, header, 0, header.length, 0);
+  ftruncateSync(pictureFd, fileBytes);
+  closeSync(pictureFd);
+  const browserSession = await browser.newBrowserCDPSession();
+  const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
+  await browserSession.detach();
+  const renderers = processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+  const statusOf = (pid, field) => {
+    const match = readFileSync(`/proc/${pid}/status`, 'utf8').match(new RegExp(`^${field}:\\s*(\\d+) kB`, 'm'));
+    return match ? Number(match[1]) * 1024 : 0;
+  };
+  const idle = new Map();
+  for (const pid of renderers) {
+    writeFileSync(`/proc/${pid}/clear_refs`, '5');
+    idle.set(pid, statusOf(pid, 'VmRSS'));
+  }
+  await chooseWith(importer, () => importer.click('#imp1'), picture);
+  await importer.waitForFunction(() => {
+    const canvas = document.getElementById('OrFont');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return data.every((value, at) => at % 4 === 3 || value === 0);
+  }, null, { timeout: 120000 });
+  const rise = Math.max(...renderers.map((pid) => statusOf(pid, 'VmHWM') - idle.get(pid)));
+  await importer.close();
+  const MB = 1e6;
+  report('memory', rise / fileBytes, 3,
+         `the renderer's peak ${(rise / MB).toFixed(0)} MB above the idle page importing a `
+         + `${(fileBytes / MB).toFixed(0)} MB 24-bit BMP of ${side} x ${side}, the largest the page accepts`);
+
+  report('size', pageBytes / 1024, 450, `KB: the page and the engine with the PNG decoder, ${pageBytes} bytes`);
 } finally {
   await browser.close();
 }

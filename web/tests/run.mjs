@@ -291,7 +291,7 @@ describe('pictures', () => {
     await chooseWith(page, () => page.click('#imp1'), path);
   }
 
-  test('every BMP and PBM/PGM/PPM kind imports to the strip mirolan-cli makes of it', async () => {
+  test('every BMP, PNG and PBM/PGM/PPM kind imports to the strip mirolan-cli makes of it', async () => {
     for (const { file, name } of manifest.good) {
       const picture = join(fixtures, 'good', file);
       const expected = copyOf(samplePath, 'import.bin');
@@ -302,19 +302,21 @@ describe('pictures', () => {
     }
   });
 
-  test('every bad BMP and PNM is refused with the message of mirolan-cli, the strip kept', async () => {
+  test('every bad picture is refused with the message of mirolan-cli, the strip kept', async () => {
     const kept = await shownStrip(page);
-    for (const { file, name, bmpOrPnm } of manifest.bad) {
+    for (const { file, name } of manifest.bad) {
+      // The page keeps the picture size limit of the engine; the tool, that of
+      // the Qt it is built with, which differs between Qt versions: a picture
+      // made just over the tool's limit may be under the page's.
+      const limits = /allocation limit|over the limit/.test(name) && manifest.limitMb !== 256;
+      if (limits && /over the limit/.test(name)) continue;
       await importPicture(join(fixtures, 'bad', file));
       const text = await message(page);
       const run = cli(opts, ['import', copyOf(samplePath, 'refused.bin'), file], join(fixtures, 'bad'));
       assert.equal(run.status, 1, name);
-      // The page keeps the picture size limit of the engine; the tool, that of
-      // the Qt it is built with, which differs between Qt versions.
       const limit = (m) => m.replace(/больше \d+ МБ/, 'больше … МБ');
-      if (/allocation limit/.test(name) && manifest.limitMb !== 256) assert.match(text, /^Не удалось загрузить рисунок /, name);
-      else if (bmpOrPnm) assert.equal(limit(text), limit(run.stderr), name);
-      else assert.ok(text === run.stderr || text.includes('(подходят BMP, PBM/PGM/PPM)'), `${name}: ${text}`);
+      if (limits) assert.match(text, /^Не удалось загрузить рисунок /, name);
+      else assert.equal(limit(text), limit(run.stderr), name);
       await answer(page, 'OK');
       assert.deepEqual(await shownStrip(page), kept, name);
     }
@@ -325,7 +327,7 @@ describe('pictures', () => {
     for (const file of manifest.other) {
       await importPicture(join(fixtures, 'other', file));
       const format = file.split('.').pop().toUpperCase();
-      assert.match(await message(page), new RegExp(`^Не удалось загрузить рисунок ${file}: формат ${format} не поддерживается \\(подходят BMP, PBM/PGM/PPM\\)$`));
+      assert.match(await message(page), new RegExp(`^Не удалось загрузить рисунок ${file}: формат ${format} не поддерживается \\(подходят BMP, PNG, PBM/PGM/PPM\\)$`));
       await answer(page, 'OK');
     }
     assert.deepEqual(await shownStrip(page), kept);
@@ -1086,7 +1088,7 @@ describe('words and assistive technology', () => {
     for (const key of ['Shift', 'Space', 'Delete', 'Home', 'PageUp', 'End', 'PageDown', 'Esc']) {
       assert.ok(help.includes(key) || (key === 'Space' && help.includes('пробел')), key);
     }
-    for (const missing of ['Выход (', 'PNG', 'Mirolan ФАЙЛ', '--help', 'Подобрать размер', 'запоминает свои размер']) {
+    for (const missing of ['Выход (', 'Mirolan ФАЙЛ', '--help', 'Подобрать размер', 'запоминает свои размер']) {
       assert.ok(!help.includes(missing), missing);
     }
     await page.close();
