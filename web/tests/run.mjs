@@ -1004,8 +1004,8 @@ describe('words and assistive technology', () => {
   // Latin words the page may show: names, file types, keys, the firmware's
   // name, the sites of the About box.
   const Latin = new Set(['Mirolan', 'version', 'OK', 'Ok', 'Ctrl', 'Shift', 'Alt', 'Esc', 'Tab', 'Enter', 'Home', 'End',
-    'PageUp', 'PageDown', 'Delete', 'BMP', 'PBM', 'PGM', 'PPM', 'TTF', 'OTF', 'WOFF', 'C2', 'Chromium', 'Edge',
-    'DejaVu', 'Sans', 'v1', 'x12', 'www', 'example', 'org', 'info', 'mailto', 'http', 'bin', 'bmp', 'dib', 'pbm', 'pgm', 'ppm', 'pnm', 's']);
+    'PageUp', 'PageDown', 'Delete', 'BMP', 'PNG', 'PBM', 'PGM', 'PPM', 'TTF', 'OTF', 'WOFF', 'C2', 'Chromium', 'Edge',
+    'DejaVu', 'Sans', 'v1', 'x12', 'www', 'example', 'org', 'info', 'mailto', 'http', 'bin', 'bmp', 'dib', 'png', 'pbm', 'pgm', 'ppm', 'pnm', 's']);
   // The words of what the page offers to the eye and to a screen reader.
   async function englishWords(page) {
     const tree = await page.locator('body').ariaSnapshot();
