@@ -13,8 +13,9 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = mirolan::gui::answerWithoutDisplay(argc, argv))
         return *answered;
 
-    // A save ended by a signal leaves no copy behind.
-    mirolan::io::platform::removeCopiesOnSignals();
+    // A save ended by a signal leaves no copy behind; one that has replaced
+    // its file finishes first.
+    mirolan::io::platform::removeCopiesOnSignals(mirolan::io::platform::OnceReplaced::EndAfterTheSave);
     QApplication application(argc, argv);
     mirolan::gui::setUpApplication(application);
     const mirolan::gui::StartRequest request = mirolan::gui::readCommandLine(QApplication::arguments());

@@ -138,12 +138,19 @@ int timeScale()
     return std::max(1, qEnvironmentVariableIntValue("MIROLAN_TEST_TIME_SCALE"));
 }
 
+// Where a signal comes during a save: after the copy is checked, just before
+// its rename; at the rename itself; once the file is replaced, as the folder
+// is synced.
+enum class Moment { BeforeRename, AtRename, AtFolderSync };
+
 // What is done to the save in process.
 enum class Fault { FolderSync, SourceRewritten, SourceRewrittenToOutput, AttributeList, Locked };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(io::platform::OnceReplaced)
 
 class TestSaves : public QObject
 {
@@ -162,6 +169,8 @@ private slots:
     void russianUnderCLocale();
     void namedCopyRemovedOnSignal_data();
     void namedCopyRemovedOnSignal();
+    void signalsAroundTheRename_data();
+    void signalsAroundTheRename();
     void killed_data();
     void killed();
 
@@ -467,7 +476,7 @@ void TestSaves::namedCopyRemovedOnSignal()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        io::platform::removeCopiesOnSignals();
+        io::platform::removeCopiesOnSignals(io::platform::OnceReplaced::FinishTheProgram);
         io::testing::refuseUnnamedCopy(true);
         const QString dir = mDir->path();
         io::testing::changeSourceDuringCopy([&](const QString &) {
@@ -491,6 +500,102 @@ void TestSaves::namedCopyRemovedOnSignal()
     QVERIFY(readFile(firmware) == before);
 }
 
+void TestSaves::signalsAroundTheRename_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<Moment>("moment");
+    QTest::addColumn<bool>("named");         // the copy has a name from the start
+    QTest::addColumn<bool>("syncFails");     // the folder's sync fails
+    QTest::addColumn<bool>("tool");          // the tool, or a save in the editor
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("replaced");
+
+    using M = Moment;
+    for (const bool named : {false, true}) {
+        const QByteArray copy = named ? ", named copy" : ", unnamed copy";
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            const QByteArray name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+            QTest::newRow(name + " before the rename" + copy)
+                << signal << M::BeforeRename << named << false << true << 128 + signal << false;
+            QTest::newRow(name + " at the folder's sync" + copy)
+                << signal << M::AtFolderSync << named << false << true << 0 << true;
+        }
+        QTest::newRow("SIGTERM at the rename" + copy)
+            << SIGTERM << M::AtRename << named << false << true << 0 << true;
+        QTest::newRow("SIGTERM at the folder's sync, which fails" + copy)
+            << SIGTERM << M::AtFolderSync << named << true << true << 3 << true;
+        QTest::newRow("the editor: SIGTERM before the rename" + copy)
+            << SIGTERM << M::BeforeRename << named << false << false << 128 + SIGTERM << false;
+        QTest::newRow("the editor: SIGTERM at the folder's sync" + copy)
+            << SIGTERM << M::AtFolderSync << named << false << false << 128 + SIGTERM << true;
+    }
+}
+
+// A signal that ends the tool before the rename removes the copy and the
+// status tells the signal; once the new file has replaced the old one, the
+// tool finishes and says what it did: 0, or 3 where the folder's sync
+// failed. The editor's save, once its file is replaced, finishes too before
+// the signal ends the editor.
+void TestSaves::signalsAroundTheRename()
+{
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build holds no signals around the rename");
+#endif
+    QFETCH(int, signal);
+    QFETCH(Moment, moment);
+    QFETCH(bool, named);
+    QFETCH(bool, syncFails);
+    QFETCH(bool, tool);
+    QFETCH(int, status);
+    QFETCH(bool, replaced);
+    const QString firmware = path(u"fw.bin"_s);
+    const QByteArray before = readFile(firmware);
+    QCOMPARE(runHere({u"import"_s, firmware, path(u"A.bmp"_s), u"-o"_s, path(u"new.bin"_s)}).status, 0);
+    const QByteArray after = readFile(path(u"new.bin"_s));
+    QVERIFY(QFile::remove(path(u"new.bin"_s)));
+    QVERIFY(after != before);
+    const QStringList names = entries(mDir->path());
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        io::platform::removeCopiesOnSignals(tool ? io::platform::OnceReplaced::FinishTheProgram
+                                                 : io::platform::OnceReplaced::EndAfterTheSave);
+        io::testing::refuseUnnamedCopy(named);
+        if (syncFails)
+            io::testing::failFolderSync(EIO);
+        const auto raise = [signal] { ::raise(signal); };
+        if (moment == Moment::BeforeRename)
+            io::testing::changeSourceDuringCopy([&](const QString &) { raise(); });
+        else
+            io::testing::onPoint(moment == Moment::AtRename ? io::faults::Point::Rename
+                                                            : io::faults::Point::FolderSync,
+                                 raise);
+        if (tool) {
+            std::vector<std::string> line{"mirolan-cli", "import", QFile::encodeName(firmware).toStdString(),
+                                          QFile::encodeName(path(u"A.bmp"_s)).toStdString()};
+            ::_exit(cli::run(line));
+        }
+        try {
+            const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(firmware));
+            io::writePatchedCopy(*input, input->size(), fixtures::local(firmware), 0,
+                                 fixtures::bytesOf(after));
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int result = 0;
+    QCOMPARE(::waitpid(child, &result, 0), child);
+    QVERIFY2(WIFEXITED(result), "ended by the signal itself, not by its handler");
+    QCOMPARE(WEXITSTATUS(result), status);
+    QVERIFY2(readFile(firmware) == (replaced ? after : before),
+             replaced ? "not the new file" : "not the old file");
+    QCOMPARE(entries(mDir->path()), names);
+}
+
 void TestSaves::killed_data()
 {
     QTest::addColumn<int>("signal");
@@ -507,7 +612,8 @@ void TestSaves::killed_data()
 }
 
 // Imports killed at random moments from their start to their end: every
-// outcome is the old file or the new one exactly, and a kill leaves a
+// outcome is the old file or the new one exactly, a SIGTERM's status 128 + 15
+// with the old and 0 with the new, and a kill leaves a
 // temporary copy in at most one run in a hundred (the moment between the
 // copy's name and its rename), a SIGTERM never.
 void TestSaves::killed()
@@ -597,14 +703,19 @@ void TestSaves::killed()
                 const std::scoped_lock lock(problemsMutex);
                 problems.append(u"a run left %1 bytes of neither file"_s.arg(after.size()));
             }
-            replaced += after != now;
-            now = after;
-            // A run that ended on its own or through its handler has a status.
-            if (signal == SIGTERM && WIFEXITED(status) && WEXITSTATUS(status) != 0
-                && WEXITSTATUS(status) != 128 + SIGTERM) {
+            // A SIGTERM ends the run before the rename with the old file,
+            // through its handler (or itself, before the tool set one up);
+            // after the rename, the run finishes with the new file.
+            const bool replacedNow = after != now;
+            const bool byItself = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (signal == SIGTERM && !(replacedNow ? code == 0 : code == 128 + SIGTERM || byItself)) {
                 const std::scoped_lock lock(problemsMutex);
-                problems.append(u"exit status %1"_s.arg(WEXITSTATUS(status)));
+                problems.append(
+                    u"exit status %1 with the %2 file"_s.arg(code).arg(replacedNow ? u"new"_s : u"old"_s));
             }
+            replaced += replacedNow;
+            now = after;
             if (const int found = leftovers(dir)) {
                 left += 1;
                 for (const QString &name : QDir(dir).entryList({u".mirolan-*"_s}, QDir::Hidden | QDir::Files))

@@ -11,8 +11,10 @@ int main(int argc, char **argv)
     // A reader that went away is a failed write to stdout, reported and told
     // apart by the exit status, not a signal that ends the tool midway.
     mirolan::io::platform::ignoreBrokenPipes();
-    // A save ended by Ctrl+C, a kill or a closed terminal leaves no copy behind.
-    mirolan::io::platform::removeCopiesOnSignals();
+    // A save ended by Ctrl+C, a kill or a closed terminal leaves no copy
+    // behind; once the file is replaced, the tool finishes and its status
+    // says so.
+    mirolan::io::platform::removeCopiesOnSignals(mirolan::io::platform::OnceReplaced::FinishTheProgram);
     const std::vector<std::string> arguments(argv, argv + argc);
     return mirolan::cli::run(arguments);
 }

@@ -3,6 +3,7 @@
 #include "engine/Messages.h"
 #include "io/Copy.h"
 #include "io/Faults.h"
+#include "io/KeptCopies.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
 
@@ -57,8 +58,23 @@ struct HeldLock
 };
 thread_local std::vector<HeldLock> tLocked;
 
+// Where a signal came once the file was replaced, the program ends by it as
+// the save returns.
+struct SignalsAfterSave
+{
+    SignalsAfterSave() = default;
+    SignalsAfterSave(const SignalsAfterSave &) = delete;
+    SignalsAfterSave &operator=(const SignalsAfterSave &) = delete;
+    ~SignalsAfterSave()
+    {
+        if (const int signal = saveReturned())
+            platform::endBySignal(signal);
+    }
+};
+
 void replace(PatchedCopy job)
 {
+    const SignalsAfterSave signals;
     const SaveLock lock(job.target);
     platform::refuseReadOnly(job.target);
     if (job.input) {

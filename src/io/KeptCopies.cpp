@@ -21,7 +21,38 @@ struct CopySlot
 constinit CopySlot gCopies[CopySlots]{};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 
+std::atomic<bool> gReplaced{false};
+std::atomic<int> gWaiting{0};
+std::atomic<bool> gFinish{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the state");
+
 } // namespace
+
+void fileReplaced() noexcept
+{
+    gReplaced.store(true);
+}
+
+bool signalWaits(int signal) noexcept
+{
+    if (!gReplaced.load())
+        return false;
+    gWaiting.store(signal);
+    return true;
+}
+
+int saveReturned() noexcept
+{
+    if (gFinish.load())
+        return 0;
+    gReplaced.store(false);
+    return gWaiting.exchange(0);
+}
+
+void finishOnceReplaced() noexcept
+{
+    gFinish.store(true);
+}
 
 int keepCopy(std::string_view name) noexcept
 {

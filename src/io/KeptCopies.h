@@ -18,4 +18,17 @@ void forgetCopy(int slot) noexcept;
 // signal handler, so `remove` must be safe there too (unlink is).
 void removeKeptCopies(int (*remove)(const char *name)) noexcept;
 
+// Once a save has replaced its file, a signal that ends the programs no
+// longer removes anything nor ends the program at once: the save finishes
+// (the folder's sync, its report). fileReplaced says so, called with those
+// signals held; the handler asks signalWaits, which records the signal.
+// saveReturned, as the save returns to its caller, gives the signal that
+// came meanwhile for the program to end by now, or 0: always 0 in a program
+// that finishes once a file is replaced (finishOnceReplaced), whose status
+// then tells what happened.
+void fileReplaced() noexcept;
+bool signalWaits(int signal) noexcept;
+int saveReturned() noexcept;
+void finishOnceReplaced() noexcept;
+
 } // namespace mirolan::io::detail

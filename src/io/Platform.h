@@ -73,10 +73,19 @@ std::filesystem::perms newFilePermissions();
 // The name as std::filesystem takes it: the system's bytes unchanged.
 std::filesystem::path fileSystemPath(const std::string &name);
 
+// What a program does once a save has replaced its file and a signal that
+// ends it comes before the save is done: end as soon as the save returns
+// (the editor), or finish, its status and messages telling what the save did
+// (the tool).
+enum class OnceReplaced { EndAfterTheSave, FinishTheProgram };
+
 // From now on SIGINT, SIGTERM and SIGHUP remove the temporary copies kept
 // (io/KeptCopies.h) and end the program with status 128 + the signal's
-// number.
-void removeCopiesOnSignals();
+// number; once a save has replaced its file, as `once` says.
+void removeCopiesOnSignals(OnceReplaced once);
+
+// Ends the program as the signal `signal` would have, through its handler.
+[[noreturn]] void endBySignal(int signal);
 
 // From now on a write to a pipe whose reader went away fails with an error
 // instead of ending the program with SIGPIPE.

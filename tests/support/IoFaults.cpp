@@ -37,17 +37,22 @@ std::function<void(const QString &)> gChange;
 std::mutex gRecordMutex;
 bool gRecording = false;
 std::vector<faults::Point> gPassed;
+std::function<void()> gActions[PointCount];
 } // namespace
 
 namespace faults {
 
 int at(Point point)
 {
+    std::function<void()> action;
     {
         const std::scoped_lock lock(gRecordMutex);
         if (gRecording)
             gPassed.push_back(point);
+        action = std::exchange(gActions[int(point)], {});
     }
+    if (action)
+        action();
     // A disk that fills up shares no blocks: the copy writes them.
     if (point == Point::Clone && gFailWritesAfter.load() >= 0)
         return EOPNOTSUPP;
@@ -117,6 +122,12 @@ std::vector<faults::Point> pointsPassed()
 {
     const std::scoped_lock lock(gRecordMutex);
     return gPassed;
+}
+
+void onPoint(faults::Point point, std::function<void()> action)
+{
+    const std::scoped_lock lock(gRecordMutex);
+    gActions[int(point)] = std::move(action);
 }
 
 void refuseKernelCopy(bool refuse)
@@ -196,6 +207,8 @@ void resetFaults()
     for (std::atomic<int> &failure : gFailures)
         failure.store(0);
     recordPoints(false);
+    for (const std::function<void()> &action : gActions)
+        onPoint(faults::Point(&action - gActions), {});
     corruptCopyAt(-1);
     resizeCopyTo(-1);
     changeSourceDuringCopy({});

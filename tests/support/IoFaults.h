@@ -22,6 +22,10 @@ void failAt(faults::Point point, int code);
 void recordPoints(bool record);
 std::vector<faults::Point> pointsPassed();
 
+// Runs `action` once, the next time the library reaches `point`, before the
+// step; empty: off.
+void onPoint(faults::Point point, std::function<void()> action);
+
 // Makes writes fail once `bytes` bytes of a file have been written, as a disk
 // that fills up would; a negative value turns it off.
 void failWritesAfter(qint64 bytes);

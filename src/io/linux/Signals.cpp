@@ -22,14 +22,18 @@ extern "C" int unlinkName(const char *name)
 
 extern "C" void removeCopiesAndExit(int signal)
 {
+    if (signalWaits(signal))
+        return;
     removeKeptCopies(unlinkName);
     ::_exit(128 + signal);
 }
 
 } // namespace
 
-void removeCopiesOnSignals()
+void removeCopiesOnSignals(OnceReplaced once)
 {
+    if (once == OnceReplaced::FinishTheProgram)
+        finishOnceReplaced();
     for (const int signal : EndingSignals) {
         struct sigaction previous{};
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
@@ -41,6 +45,12 @@ void removeCopiesOnSignals()
             sigaddset(&action.sa_mask, other);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+void endBySignal(int signal)
+{
+    removeKeptCopies(unlinkName);
+    ::_exit(128 + signal);
 }
 
 void ignoreBrokenPipes()

@@ -57,8 +57,10 @@ void TemporaryCopy::replaceTarget()
 {
     const char *target = mTarget.c_str();
     if (!mName.empty()) {
+        const SignalsHeld held;
         if (faults::step(faults::Point::Rename, [&] { return ::rename(mName.c_str(), target); }) != 0)
             throw writeError(mTarget, systemReason(errno));
+        fileReplaced();
         mName.clear();
         return;
     }
@@ -77,8 +79,10 @@ void TemporaryCopy::replaceTarget()
             });
         }
         if (linked == 0) {
-            if (faults::step(faults::Point::Rename, [&] { return ::rename(name.c_str(), target); }) == 0)
+            if (faults::step(faults::Point::Rename, [&] { return ::rename(name.c_str(), target); }) == 0) {
+                fileReplaced();
                 return;
+            }
             const int code = errno;
             ::unlink(name.c_str());
             throw writeError(mTarget, systemReason(code));

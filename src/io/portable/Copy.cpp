@@ -187,6 +187,7 @@ void replacePortable(const PatchedCopy &job)
         fs::rename(platform::fileSystemPath(out.name()), target, failure);
     if (failure)
         throw writeError(job.target, systemReason(failure.value()));
+    fileReplaced();
     out.renamed();
 }
 

@@ -21,19 +21,29 @@ extern "C" int removeName(const char *name)
 
 extern "C" void removeCopiesAndExit(int signal)
 {
+    if (signalWaits(signal))
+        return;
     removeKeptCopies(removeName);
     std::_Exit(128 + signal);
 }
 
 } // namespace
 
-void removeCopiesOnSignals()
+void removeCopiesOnSignals(OnceReplaced once)
 {
+    if (once == OnceReplaced::FinishTheProgram)
+        finishOnceReplaced();
     std::signal(SIGINT, removeCopiesAndExit);
     std::signal(SIGTERM, removeCopiesAndExit);
 #ifdef SIGHUP
     std::signal(SIGHUP, removeCopiesAndExit);
 #endif
+}
+
+void endBySignal(int signal)
+{
+    removeKeptCopies(removeName);
+    std::_Exit(128 + signal);
 }
 
 void ignoreBrokenPipes()
