@@ -63,8 +63,33 @@ int motifDecorations(const QWidget *window)
     return fields.value(2).trimmed().toInt(nullptr, 16);
 }
 
+// Where the X server has the inside of `window` on the screen: what the user
+// sees, which Qt's own idea of the window's geometry follows only as the
+// window manager's notices come in. Empty when it cannot tell.
+QRect serverGeometry(const QWidget *window)
+{
+    QProcess xwininfo;
+    xwininfo.start(u"xwininfo"_s, {u"-id"_s, QString::number(window->winId())});
+    if (!xwininfo.waitForFinished(10000))
+        return {};
+    QMap<QString, int> values;
+    for (const QString &line : QString::fromLatin1(xwininfo.readAllStandardOutput()).split(u'\n')) {
+        const QString name = line.section(u':', 0, 0).trimmed();
+        bool ok = false;
+        const int value = line.section(u':', 1).trimmed().toInt(&ok);
+        if (ok)
+            values.insert(name, value);
+    }
+    const QStringList fields = {u"Absolute upper-left X"_s, u"Absolute upper-left Y"_s, u"Width"_s,
+                                u"Height"_s};
+    for (const QString &field : fields)
+        if (!values.contains(field))
+            return {};
+    return {values[fields[0]], values[fields[1]], values[fields[2]], values[fields[3]]};
+}
+
 // The frame the window manager drew around `window`, from the extents it
-// announces; empty until it has.
+// announces, where the X server has it; empty until it has framed it.
 QRect frameOf(const QWidget *window)
 {
     const QStringList sides = property(window, u"_NET_FRAME_EXTENTS"_s).section(u'=', 1).split(u',');
@@ -73,8 +98,27 @@ QRect frameOf(const QWidget *window)
     QList<int> extents;
     for (const QString &side : sides)
         extents << side.trimmed().toInt();
-    return window->geometry().adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+    const QRect inside = serverGeometry(window);
+    if (inside.isEmpty())
+        return {};
+    return inside.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
 }
+
+// Whether the frames of `box` and `owner` have one centre, give or take
+// rounding, as the screen shows them; says where each is in `where`.
+bool centredOn(const QWidget *box, const QWidget *owner, QString &where)
+{
+    const QRect boxFrame = frameOf(box), ownerFrame = frameOf(owner);
+    const QPoint centre = boxFrame.center(), expected = ownerFrame.center();
+    where = u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
+                .arg(centre.y())
+                .arg(expected.x())
+                .arg(expected.y());
+    return !boxFrame.isEmpty() && !ownerFrame.isEmpty() && (centre - expected).manhattanLength() <= 2;
+}
+
+// The longest wait for the window manager: a slow one on a busy machine.
+constexpr int Patience = 20000;
 
 // What `widget` shows, in the strip's pixel format.
 QImage shown(QWidget *widget)
@@ -232,15 +276,14 @@ void TestDesktop::aboutBoxCentredFirstTime()
 {
     TForm3 *about = mForm->aboutBox();
     QVERIFY(about);
-    QPoint centre;
+    QString where;
+    bool centred = false;
     int decorations = 0;
     bool back = false;
     modal::run(mForm.get(), u"N10"_s, {[&](QWidget *window) {
         QCOMPARE(window, about);
         QVERIFY(QTest::qWaitForWindowActive(window));
-        // Framed: its frame is larger than its client area.
-        QTRY_VERIFY(window->frameGeometry().height() > window->height());
-        centre = window->frameGeometry().center();
+        centred = QTest::qWaitFor([&] { return centredOn(window, mForm.get(), where); }, Patience);
         decorations = motifDecorations(window);
         window->showMinimized();
         back = QTest::qWaitFor([&] {
@@ -249,12 +292,7 @@ void TestDesktop::aboutBoxCentredFirstTime()
         });
         about->findChild<QPushButton *>(u"Button1"_s)->click();
     }});
-    const QPoint expected = mForm->frameGeometry().center();
-    QVERIFY2((centre - expected).manhattanLength() <= 2,
-             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
-                            .arg(centre.y())
-                            .arg(expected.x())
-                            .arg(expected.y())));
+    QVERIFY2(centred, qPrintable(where));
     const int title = 0x08, minimise = 0x20, maximise = 0x40;
     QVERIFY2(decorations != -1 && (decorations & title) && !(decorations & (minimise | maximise)),
              qPrintable(QString::number(decorations, 16)));
@@ -268,28 +306,22 @@ void TestDesktop::errorBoxCentred()
 {
     mForm.reset();
     mForm = makeForms();
-    QPoint centre;
-    QString text;
+    QString text, where;
+    bool centred = false;
     modal::Script script({[&](QWidget *window) {
         auto *box = qobject_cast<QMessageBox *>(window);
         QVERIFY(box);
         text = box->text();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(!frameOf(window).isEmpty());
-        centre = frameOf(window).center();
+        centred = QTest::qWaitFor([&] { return centredOn(window, mForm.get(), where); }, Patience);
         box->accept();
     }});
     mForm->show();
     mForm->openLater(mDir->filePath(u"missing.bin"_s));
-    QTRY_COMPARE(script.shown().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(script.shown().size(), 1, Patience);
     QVERIFY2(script.faults().isEmpty(), qPrintable(script.faults()));
     QVERIFY2(text.contains(u"missing.bin"_s), qPrintable(text));
-    const QPoint expected = frameOf(mForm.get()).center();
-    QVERIFY2((centre - expected).manhattanLength() <= 2,
-             qPrintable(u"box centred at %1,%2, window at %3,%4"_s.arg(centre.x())
-                            .arg(centre.y())
-                            .arg(expected.x())
-                            .arg(expected.y())));
+    QVERIFY2(centred, qPrintable(where));
 }
 
 void TestDesktop::typeColumnWhole_data()
@@ -404,15 +436,22 @@ void TestDesktop::fontDialogKeepsItsPlace()
     for (int showing = 0; showing < 3; ++showing) {
         modal::run(mForm.get(), u"font2"_s, {[&](QWidget *window) {
             QVERIFY(QTest::qWaitForWindowActive(window));
-            QTRY_VERIFY(!frameOf(window).isEmpty());
-            QTest::qWait(100);  // the window manager's last word on its place
-            frames << frameOf(window);
+            if (frames.isEmpty()) {
+                // Where the window manager put it first, once it has
+                // framed it and the dialog knows where it is.
+                const auto known = [&] {
+                    return !frameOf(window).isEmpty() && serverGeometry(window) == window->geometry();
+                };
+                QTRY_VERIFY_WITH_TIMEOUT(known(), Patience);
+                frames << frameOf(window);
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(frameOf(window), frames[0], Patience);
+                frames << frameOf(window);
+            }
             qobject_cast<QDialog *>(window)->reject();
         }});
     }
     QCOMPARE(frames.size(), 3);
-    QCOMPARE(frames[1], frames[0]);
-    QCOMPARE(frames[2], frames[0]);
 }
 
 // «Крупный вид» (F3): the whole strip at the largest whole zoom its window

@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -219,35 +218,17 @@ void FontDialog::showCut()
 
 void FontDialog::setVisible(bool visible)
 {
-    // Shown again where it was left: Qt would put it a title bar lower each
-    // time on a desktop whose window manager frames it.
+    // Shown again where it was left. Its inside is put back where it was,
+    // which the window manager frames as it was: a place given as the
+    // frame's would depend on the frame Qt believes the window has as it
+    // shows, which may be none yet, and land it a title bar lower.
     if (!visible && isVisible()) {
-        mPlace = pos();
+        mPlace = geometry();
         mPlaced = true;
     }
     if (visible && mPlaced)
-        move(mPlace);
+        setGeometry(mPlace);
     QFontDialog::setVisible(visible);
-    // A window shown again before the window manager has framed it anew may
-    // still land a frame's height off: once framed, it is put back.
-    if (visible && mPlaced)
-        keepPlace(0);
-}
-
-void FontDialog::keepPlace(int tries)
-{
-    constexpr int Tries = 25, Step = 20;
-    if (!isVisible() || tries > Tries)
-        return;
-    if (frameGeometry() == geometry()) {
-        QTimer::singleShot(Step, this, [this, tries] { keepPlace(tries + 1); });
-        return;
-    }
-    if (pos() != mPlace)
-        move(mPlace);
-    // The window manager may place it once more after the frame comes.
-    if (tries < 5)
-        QTimer::singleShot(Step, this, [this, tries] { keepPlace(tries + 1); });
 }
 
 QColor FontDialog::colour() const

@@ -47,9 +47,6 @@ private:
     // Says under the preview when the digits will be cut at a cell's or the
     // strip's edge.
     void showCut();
-    // Puts the dialog back where it was left once the window manager has
-    // framed it, trying again a few times as its frame comes.
-    void keepPlace(int tries);
     // The family typed, when the list has it exactly, is the one chosen.
     void chooseTypedFamily(const QString &typed);
 
@@ -63,7 +60,7 @@ private:
     QElapsedTimer mLastKey;
     int mFittedPixels = 0;  // the size picked, while the dialog shows it
     int mFittedPoints = 0;
-    QPoint mPlace;  // where it was last left, once it has been shown
+    QRect mPlace;  // where its inside was last left, once it has been shown
     bool mPlaced = false;
 };
 

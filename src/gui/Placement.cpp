@@ -11,27 +11,54 @@ namespace mirolan::gui {
 
 namespace {
 
+// Keeps a box centred on its owner while it shows: placed as it shows, and
+// again whenever the window manager tells where the owner or the box really
+// is. A window manager that is slow to place a window just started delivers
+// its place after the box has come; the box follows it.
 class CentreWhenShown : public QObject
 {
 public:
-    CentreWhenShown(QWidget *box, const QWidget *owner) : QObject(box), mBox(box), mOwner(owner) {}
+    CentreWhenShown(QWidget *box, QWidget *owner) : QObject(box), mBox(box), mOwner(owner->window())
+    {
+        mBox->installEventFilter(this);
+        mOwner->installEventFilter(this);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != mBox || event->type() != QEvent::Show || mShowing || !mOwner)
+        if (!mOwner)
             return false;
-        // The box's own handling first, which gives it its size; then the
-        // place, still before the window is mapped.
-        mShowing = true;
-        QCoreApplication::sendEvent(mBox, event);
-        mShowing = false;
-        centreOn(mBox, mOwner);
-        return true;
+        if (watched == mBox && event->type() == QEvent::Show && !mShowing) {
+            // The box's own handling first, which gives it its size; then the
+            // place, still before the window is mapped.
+            mShowing = true;
+            QCoreApplication::sendEvent(mBox, event);
+            mShowing = false;
+            centre();
+            return true;
+        }
+        if (!mBox->isVisible() || mShowing)
+            return false;
+        const bool moved = event->type() == QEvent::Move, resized = event->type() == QEvent::Resize;
+        // The box's own frame, which the window manager adds once it has
+        // mapped it, may differ from the owner's it was placed with; a box
+        // the user moves keeps the place given it.
+        const bool reframed = moved && frameOf(mBox) != mFrame;
+        if ((watched == mOwner && (moved || resized)) || (watched == mBox && (resized || reframed)))
+            centre();
+        return false;
     }
 
 private:
+    void centre()
+    {
+        mFrame = frameOf(mBox);
+        centreOn(mBox, mOwner);
+    }
+
     QWidget *mBox;
-    QPointer<const QWidget> mOwner;
+    QPointer<QWidget> mOwner;
+    QMargins mFrame;  // the box's frame when it was last centred
     bool mShowing = false;
 };
 
@@ -62,9 +89,9 @@ void centreOn(QWidget *window, const QWidget *owner)
     window->move(at);
 }
 
-void centreWhenShown(QWidget *box, const QWidget *owner)
+void centreWhenShown(QWidget *box, QWidget *owner)
 {
-    box->installEventFilter(new CentreWhenShown(box, owner));
+    new CentreWhenShown(box, owner);
 }
 
 } // namespace mirolan::gui

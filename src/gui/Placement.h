@@ -19,8 +19,9 @@ QMargins frameOf(const QWidget *window);
 void centreOn(QWidget *window, const QWidget *owner);
 
 // Centres `box` on `owner` each time it shows, once it has taken the size it
-// shows at (a message box sizes itself only then). Qt's own placement guesses
-// at the frame and puts a box about a title bar too high.
-void centreWhenShown(QWidget *box, const QWidget *owner);
+// shows at (a message box sizes itself only then), and again while it shows
+// whenever the window manager moves the owner or frames the box. Qt's own
+// placement guesses at the frame and puts a box about a title bar too high.
+void centreWhenShown(QWidget *box, QWidget *owner);
 
 } // namespace mirolan::gui

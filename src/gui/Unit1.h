@@ -114,6 +114,9 @@ public:
     // changes asked about first), once the event loop runs again: for a file
     // named on the command line or dropped on the window.
     void openLater(const QString &name);
+    // Whether the window manager has had its word on the window: exposed and
+    // framed, or focused where there are no frames.
+    bool placedByWindowManager() const;
 
     // Working methods.
     void Clear();          // blank strip and scratch image, one step of the document
@@ -188,7 +191,7 @@ private:
     // lost; true when the caller may go on.
     bool saveChangesFirst();
     // Opens `name` once the window manager has placed the window.
-    void openWhenPlaced(const QString &name, int waited);
+    void openWhenPlaced(const QString &name);
     // The file a drop would open or import, or an empty string when the drop
     // is refused.
     QString droppedFile(const QDropEvent &event) const;

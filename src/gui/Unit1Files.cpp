@@ -27,7 +27,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace mirolan;
 
@@ -63,31 +65,94 @@ void TForm1::showIdentity(bool looksLikeFirmware, const QString &why)
     spPanel0->setToolTip(looksLikeFirmware ? QString() : why);
 }
 
+namespace {
+
+// Runs a command once the window manager has had its word on a window, as
+// each of its notices comes: exposure, a move, a size, the focus. One that
+// never comes is given up after a few seconds.
+class WhenPlaced : public QObject
+{
+public:
+    WhenPlaced(TForm1 *form, std::function<void()> command)
+        : QObject(form), mForm(form), mCommand(std::move(command))
+    {
+        QWindow *window = form->windowHandle();
+        window->installEventFilter(this);
+        connect(window, &QWindow::activeChanged, this, &WhenPlaced::check, Qt::QueuedConnection);
+        QTimer::singleShot(5000, this, [this] { run(); });
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Once the window has taken the notice in.
+            QMetaObject::invokeMethod(this, &WhenPlaced::check, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void check()
+    {
+        if (mForm->placedByWindowManager())
+            run();
+    }
+    void run()
+    {
+        // Once: the command may show a box and wait in it while further
+        // notices come.
+        if (mDone)
+            return;
+        mDone = true;
+        mForm->windowHandle()->removeEventFilter(this);
+        deleteLater();
+        mCommand();
+    }
+
+    TForm1 *mForm;
+    std::function<void()> mCommand;
+    bool mDone = false;
+};
+
+} // namespace
+
 void TForm1::openLater(const QString &name)
 {
     // Not inside the event that asked for it: a drop's source waits until the
     // drop returns, and a question or an error box must not hold it up.
-    QMetaObject::invokeMethod(this, [this, name] { openWhenPlaced(name, 0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, name] { openWhenPlaced(name); }, Qt::QueuedConnection);
 }
 
-void TForm1::openWhenPlaced(const QString &name, int waited)
+bool TForm1::placedByWindowManager() const
+{
+    return windowHandle() && windowHandle()->isExposed() && (isActiveWindow() || !frameOf(this).isNull());
+}
+
+void TForm1::openWhenPlaced(const QString &name)
 {
     // A file named on the command line comes before the window manager has
-    // placed the window: a box about it would be centred on where the window
-    // is not yet. Placed, the window has its frame, or the focus where there
-    // are no frames. A window that does not come within a second or two
-    // (started minimised, say) is not waited for.
-    constexpr int Step = 10, Longest = 2000;
-    const bool placed = windowHandle() && windowHandle()->isExposed()
-                        && (isActiveWindow() || !frameOf(this).isNull());
-    if (isVisible() && !placed && waited < Longest) {
-        QTimer::singleShot(Step, this, [this, name, waited] { openWhenPlaced(name, waited + Step); });
+    // placed the window. It opens once the window manager has had its word:
+    // the window exposed and framed, or focused where there are no frames.
+    // Boxes follow the window wherever it is placed after that. A window
+    // that does not come within a few seconds (started minimised, say) is
+    // not waited for.
+    const auto open = [this, name] {
+        guarded([&] {
+            if (saveChangesFirst())
+                FindTextBMP(name);
+        });
+    };
+    if (!isVisible() || placedByWindowManager()) {
+        open();
         return;
     }
-    guarded([&] {
-        if (saveChangesFirst())
-            FindTextBMP(name);
-    });
+    new WhenPlaced(this, open);
 }
 
 namespace {

@@ -87,17 +87,18 @@ TForm3::TForm3(QWidget *parent)
     Button1->setGeometry(90, 208, 75, 25);
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+
+    // Placed each time it shows, whatever QDialog would do and wherever the
+    // box was left: its frame's centre on the main window's. Before the first
+    // showing the window manager has not framed the box, and QDialog's guess
+    // at its frame put it about a title bar too high; the main window's frame
+    // is the better guess, the same window manager draws both.
+    if (parent)
+        centreWhenShown(this, parent);
 }
 
 void TForm3::showCentred()
 {
-    // Placed here each time, whatever QDialog would do and wherever the box
-    // was left: its frame's centre on the main window's. Before the first
-    // showing the window manager has not framed the box, and QDialog's guess
-    // at its frame put it about a title bar too high; the main window's frame
-    // is the better guess, the same window manager draws both.
-    if (QWidget *owner = parentWidget())
-        centreOn(this, owner);
     exec();
 }
 
