@@ -299,11 +299,11 @@ void TestTools::strokes()
     action("brach")->trigger();
     if (button == Qt::RightButton) {
         engine::Document &document = mForm->document();
-        document.beginStroke();
-        for (int y = 0; y < StripHeight; ++y)
-            for (int x = 0; x < StripWidth; ++x)
-                document.paintCell(x, y, engine::Ink);
-        document.endStroke();
+        for (int y = 0; y < StripHeight; ++y) {
+            document.beginStroke({0, y}, engine::Ink);
+            document.strokeTo({StripWidth - 1, y});
+            document.endStroke();
+        }
     }
     const QImage before = mForm->strip();
     const std::size_t steps = mForm->document().stepCount();

@@ -41,4 +41,9 @@ QString readoutText(QPoint zoom)
     return QString::fromStdString(engine::readoutText(zoom.x(), zoom.y()));
 }
 
+QString cellReadout(QPoint cell)
+{
+    return QString::fromStdString(engine::readoutText(engine::Cell{cell.x(), cell.y()}));
+}
+
 } // namespace mirolan

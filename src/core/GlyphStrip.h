@@ -5,6 +5,7 @@
 
 #include "engine/Image.h"
 #include "engine/Layout.h"
+#include "engine/Zoom.h"
 
 #include <QImage>
 #include <QPoint>
@@ -40,14 +41,18 @@ QImage newScratch();  // 640 x 64, all background
 // before any pixel is touched.
 void requireFormat(const QImage &image);
 
-// Zoom factor of the magnified view, and the strip pixel under a zoom point.
+// Zoom factor of the magnified view, and the strip pixel under a zoom point,
+// as the engine finds it.
 inline constexpr int ZoomFactor = engine::ZoomFactor;
 constexpr QPoint zoomToCell(QPoint zoom) noexcept
 {
-    return {zoom.x() / ZoomFactor, zoom.y() / ZoomFactor};
+    const engine::Cell cell = engine::zoomToCell(zoom.x(), zoom.y());
+    return {cell.x, cell.y};
 }
 
-// The status readout of the cell under a zoom point, 1-based: "X:1;Y:1".
+// The status readout, 1-based: "X:1;Y:1"; of the cell under a zoom point, and
+// of a strip cell.
 QString readoutText(QPoint zoom);
+QString cellReadout(QPoint cell);
 
 } // namespace mirolan

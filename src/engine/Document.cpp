@@ -4,25 +4,9 @@
 #include "engine/Layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace mirolan::engine {
-
-std::string_view stepLabel(StepKind kind)
-{
-    switch (kind) {
-    case StepKind::Brush:
-        return "кисть";
-    case StepKind::Clear:
-        return "очистка";
-    case StepKind::Font:
-        return "шрифт";
-    case StepKind::Nudge:
-        return "сдвиг";
-    case StepKind::Import:
-        return "импорт";
-    }
-    return {};
-}
 
 namespace {
 
@@ -41,45 +25,8 @@ bool blankAsCleared(const Image &scratch)
 } // namespace
 
 Document::Document(std::size_t historyBytes)
-    : mStrip(newStrip()), mScratch(scratchShot(newScratch())), mHistoryBytes(historyBytes)
+    : mStrip(newStrip()), mScratch(std::make_shared<const Image>(newScratch())), mHistory(historyBytes)
 {}
-
-Document::ScratchPtr Document::scratchShot(Image image)
-{
-    return std::make_shared<const ScratchShot>(std::move(image));
-}
-
-Document::StripPtr Document::stripShot() const
-{
-    auto shot = std::make_shared<StripShot>();
-    for (int p = 0; p < PageCount; ++p) {
-        auto &page = shot->pages[std::size_t(p)];
-        if (mStripBase && !(mChangedPages & (1U << p)))
-            page = mStripBase->pages[std::size_t(p)];
-        else
-            page = std::make_shared<const Page>(mStrip.row(p * PageRows));
-    }
-    return shot;
-}
-
-bool Document::StripShot::operator==(const Image &strip) const
-{
-    for (int p = 0; p < PageCount; ++p) {
-        const auto &page = pages[std::size_t(p)]->pixels;
-        if (!std::equal(page.begin(), page.end(), strip.row(p * PageRows)))
-            return false;
-    }
-    return true;
-}
-
-bool Document::StripShot::operator==(const StripShot &other) const
-{
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (pages[p] != other.pages[p] && pages[p]->pixels != other.pages[p]->pixels)
-            return false;
-    }
-    return true;
-}
 
 bool Document::hasUnsavedChanges() const
 {
@@ -108,6 +55,8 @@ void Document::notify(const Changes &changes)
 void Document::setNudges(bool shown, Changes &changes)
 {
     // Told even when they were so already: a view shows them as it is told.
+    if (mNudges != shown)
+        changed();
     mNudges = shown;
     changes.nudges = true;
 }
@@ -115,13 +64,13 @@ void Document::setNudges(bool shown, Changes &changes)
 void Document::blank(Changes &changes)
 {
     blankStrip(mStrip);
-    stripRewritten();
+    changed();
     changes.strip = true;
     // An image already blank where Clear blanks stays the one shared.
-    if (!blankAsCleared(mScratch->image)) {
-        Image scratch = mScratch->image;
+    if (!blankAsCleared(*mScratch)) {
+        Image scratch = *mScratch;
         blankScratch(scratch);
-        mScratch = scratchShot(std::move(scratch));
+        mScratch = std::make_shared<const Image>(std::move(scratch));
         changes.scratch = true;
     }
 }
@@ -142,10 +91,10 @@ void Document::open(std::string path, std::span<const Byte> block)
     setNudges(false, changes);
     blank(changes);
     decodeBlock(block, mStrip);
-    stripRewritten();
+    changed();
     mCurrentFile = std::move(path);
     mSavedBlock = encodeBlock(mStrip);
-    dropSteps(0);
+    mHistory.clear();
     mMergeNudge = false;
     notify(changes);
 }
@@ -161,7 +110,8 @@ void Document::markSaved()
 
 void Document::clearAll()
 {
-    State before = snapshot();
+    settleStroke();
+    StatePtr before = snapshot();
     Changes changes;
     blank(changes);
     setNudges(false, changes);
@@ -172,7 +122,7 @@ void Document::clearAll()
 
 Image Document::fontCanvas() const
 {
-    const Image &scratch = mScratch->image;
+    const Image &scratch = *mScratch;
     // A picture imported earlier may have left the scratch image too small
     // for the ten digits: the text gets at least the room it has at start.
     Image canvas(std::max(scratch.width(), ScratchWidth), std::max(scratch.height(), ScratchHeight));
@@ -184,14 +134,15 @@ Image Document::fontCanvas() const
 
 void Document::applyFont(Image drawn)
 {
-    State before = snapshot();
+    settleStroke();
+    StatePtr before = snapshot();
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
-    mScratch = scratchShot(std::move(drawn));
+    mScratch = std::make_shared<const Image>(std::move(drawn));
     mShiftX = 0;
     mShiftY = 0;
-    copyWindow(mScratch->image, 0, 0, mStrip);
-    stripRewritten();
+    copyWindow(*mScratch, 0, 0, mStrip);
+    changed();
     setNudges(true, changes);
     record(StepKind::Font, std::move(before));
     notify(changes);
@@ -199,11 +150,12 @@ void Document::applyFont(Image drawn)
 
 void Document::nudge(int dx, int dy)
 {
-    State before = snapshot();
+    settleStroke();
+    StatePtr before = snapshot();
     mShiftX += dx;
     mShiftY += dy;
-    copyWindow(mScratch->image, mShiftX, mShiftY, mStrip);
-    stripRewritten();
+    copyWindow(*mScratch, mShiftX, mShiftY, mStrip);
+    changed();
     record(StepKind::Nudge, std::move(before));
     Changes changes;
     changes.strip = changes.history = true;
@@ -212,233 +164,165 @@ void Document::nudge(int dx, int dy)
 
 void Document::importPicture(const std::function<Image()> &load)
 {
-    State before = snapshot();
+    settleStroke();
+    StatePtr before = snapshot();
     hideNudges();
     // A picture that cannot be loaded throws here, before the strip changes.
     Image picture = load();
-    mScratch = scratchShot(std::move(picture));
-    copyWindow(mScratch->image, 0, 0, mStrip);
-    stripRewritten();
+    mScratch = std::make_shared<const Image>(std::move(picture));
+    copyWindow(*mScratch, 0, 0, mStrip);
+    changed();
     record(StepKind::Import, std::move(before));
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
     notify(changes);
 }
 
-void Document::beginStroke()
+void Document::beginStroke(Cell cell, std::optional<Rgb> colour)
 {
-    if (mStroke)
-        endStroke();
-    mStroke = snapshot();
-    mStrokeCells.clear();
-    mStrokeWhole = false;
+    settleStroke();
+    mStroke = Stroke{snapshot(), colour, cell};
     hideNudges();
+    Changes changes;
+    paintLine(cell, cell, changes);
 }
 
-void Document::paintCell(int x, int y, Rgb colour)
+void Document::strokeTo(Cell cell)
 {
-    if (!mStroke)
-        throw Error::internal("кисть рисует вне мазка");
-    if (!mStrip.contains(x, y) || mStrip.pixel(x, y) == colour)
+    if (!mStroke || cell == mStroke->at)
         return;
-    mStrip.setPixel(x, y, colour);
-    stripChanged(1U << (y / PageRows));
-    mStrokeCells.push_back(y * StripWidth + x);
     Changes changes;
+    paintLine(mStroke->at, cell, changes);
+    mStroke->at = cell;
+}
+
+std::vector<Cell> lineCells(Cell from, Cell to)
+{
+    const int dx = std::abs(to.x - from.x), sx = from.x < to.x ? 1 : -1;
+    const int dy = -std::abs(to.y - from.y), sy = from.y < to.y ? 1 : -1;
+    std::vector<Cell> cells;
+    cells.reserve(std::size_t(std::max(dx, -dy)) + 1);
+    int error = dx + dy;
+    Cell at = from;
+    cells.push_back(at);
+    while (at != to) {
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.y += sy;
+        }
+        cells.push_back(at);
+    }
+    return cells;
+}
+
+void Document::paintLine(Cell from, Cell to, Changes &changes)
+{
+    if (!mStroke->colour)
+        return;
+    const Rgb colour = *mStroke->colour;
     changes.strip = true;
-    notify(changes);
+    changes.left = StripWidth;
+    changes.top = StripHeight;
+    changes.right = changes.bottom = -1;
+    for (const Cell at : lineCells(from, to)) {
+        if (!mStrip.contains(at.x, at.y) || mStrip.pixel(at.x, at.y) == colour)
+            continue;
+        mStrip.setPixel(at.x, at.y, colour);
+        changed();
+        mStroke->painted = true;
+        changes.left = std::min(changes.left, at.x);
+        changes.top = std::min(changes.top, at.y);
+        changes.right = std::max(changes.right, at.x);
+        changes.bottom = std::max(changes.bottom, at.y);
+    }
+    if (changes.right >= changes.left)
+        notify(changes);
 }
 
 void Document::endStroke()
 {
     if (!mStroke)
         return;
-    State before = std::move(*mStroke);
+    StatePtr before = std::move(mStroke->before);
+    const bool painted = mStroke->painted;
     mStroke.reset();
     // Only a stroke that changed a pixel is a step, though it hid the nudges.
-    // Painted cell by cell, the strip can differ only in the cells it painted.
-    const StripShot &began = *before.strip;
-    bool changed = false;
-    if (mStrokeWhole)
-        changed = !(began == mStrip);
-    else
-        changed = std::any_of(mStrokeCells.begin(), mStrokeCells.end(), [&](int cell) {
-            return began.pixel(std::size_t(cell)) != mStrip.data()[cell];
-        });
-    if (!changed) {
-        if (!mStripShot)
-            stripIs(before.strip);
+    if (!painted)
         return;
-    }
-    const StripShot *differs = before.strip.get();
-    record(StepKind::Brush, std::move(before), differs);
+    record(StepKind::Brush, std::move(before), true);
     Changes changes;
     changes.history = true;
     notify(changes);
 }
 
-void Document::paint(int x, int y, std::optional<Rgb> colour)
+void Document::settleStroke()
 {
-    beginStroke();
-    if (colour)
-        paintCell(x, y, *colour);
+    if (mStroke)
+        endStroke();
+}
+
+void Document::paint(Cell cell, std::optional<Rgb> colour)
+{
+    beginStroke(cell, colour);
     endStroke();
 }
 
-Document::State Document::snapshot(const State *reuse, const StripShot *differs)
+StatePtr Document::snapshot() const
 {
-    State state;
-    state.scratch = mScratch;
-    state.shiftX = mShiftX;
-    state.shiftY = mShiftY;
-    state.nudges = mNudges;
-    // The strip of a neighbouring state when it is the same, so that a step
-    // costs only the pixels it changed; `reuse` first, so that a strip other
-    // than its own differs from it. A shot found to differ is not compared
-    // again.
-    const auto sameStrip = [&](const State &other) {
-        if (isPresentStrip(other.strip, differs))
-            return true;
-        differs = other.strip.get();
-        return false;
-    };
-    if (reuse && sameStrip(*reuse))
-        state.strip = reuse->strip;
-    else if (mIndex > 0 && sameStrip(mSteps[mIndex - 1].after))
-        state.strip = mSteps[mIndex - 1].after.strip;
-    else if (mIndex < mSteps.size() && sameStrip(mSteps[mIndex].before))
-        state.strip = mSteps[mIndex].before.strip;
-    else
-        state.strip = mStripShot ? mStripShot : stripShot();
-    stripIs(state.strip);
-    return state;
+    if (!mPresent)
+        mPresent = std::make_shared<const State>(State{mStrip, mScratch, mShiftX, mShiftY, mNudges});
+    return mPresent;
 }
 
-bool Document::isPresentStrip(const StripPtr &strip, const StripShot *differs) const
+void Document::record(StepKind kind, StatePtr before, bool changed)
 {
-    if (!strip || strip.get() == differs)
-        return false;
-    return strip == mStripShot || *strip == mStrip;
+    const bool merge = kind == StepKind::Nudge && mMergeNudge;
+    const bool onTop = mHistory.record(kind, std::move(before), snapshot(), merge, changed);
+    if (onTop || kind == StepKind::Nudge)
+        mMergeNudge = onTop && kind == StepKind::Nudge;
 }
 
-bool Document::same(const State &a, const State &b)
-{
-    return (a.strip == b.strip || *a.strip == *b.strip)
-           && (a.scratch == b.scratch || a.scratch->image == b.scratch->image) && a.shiftX == b.shiftX
-           && a.shiftY == b.shiftY && a.nudges == b.nudges;
-}
-
-void Document::record(StepKind kind, State before, const StripShot *differs)
-{
-    State after = snapshot(&before, differs);
-    if (after.strip == before.strip && same(before, after))
-        return;
-    dropSteps(mIndex);  // a new step cuts off what could be redone
-    if (kind == StepKind::Nudge && mMergeNudge && !mSteps.empty() && mSteps.back().kind == StepKind::Nudge) {
-        // One step from before the first nudge to after the last; none when
-        // they came back to where they began.
-        release(mSteps.back());
-        mSteps.back().after = std::move(after);
-        if (same(mSteps.back().before, mSteps.back().after)) {
-            mSteps.pop_back();
-            mIndex = mSteps.size();
-            mMergeNudge = false;
-            return;
-        }
-        hold(mSteps.back());
-        return;
-    }
-    mSteps.push_back({kind, std::move(before), std::move(after)});
-    hold(mSteps.back());
-    mIndex = mSteps.size();
-    mMergeNudge = kind == StepKind::Nudge;
-    trim();
-}
-
-void Document::trim()
-{
-    // By count, then by bytes; the newest step is kept whatever its size.
-    while (mSteps.size() > std::size_t(UndoSteps) || (mSteps.size() > 1 && mHeldBytes > mHistoryBytes)) {
-        release(mSteps.front());
-        mSteps.pop_front();
-        --mIndex;
-    }
-}
-
-void Document::hold(const Step &step)
-{
-    for (const State *state : {&step.before, &step.after}) {
-        if (state->strip->held++ == 0)
-            mHeldBytes += mStrip.byteSize();
-        if (state->scratch->held++ == 0)
-            mHeldBytes += state->scratch->image.byteSize();
-    }
-}
-
-void Document::release(const Step &step)
-{
-    for (const State *state : {&step.before, &step.after}) {
-        if (--state->strip->held == 0)
-            mHeldBytes -= mStrip.byteSize();
-        if (--state->scratch->held == 0)
-            mHeldBytes -= state->scratch->image.byteSize();
-    }
-}
-
-void Document::dropSteps(std::size_t from)
-{
-    while (mSteps.size() > from) {
-        release(mSteps.back());
-        mSteps.pop_back();
-    }
-    mIndex = std::min(mIndex, from);
-}
-
-void Document::restore(const State &state)
+void Document::restore(StatePtr state)
 {
     Changes changes;
     changes.strip = changes.history = true;
     // Into the one strip buffer, which views point at.
-    for (int p = 0; p < PageCount; ++p) {
-        const auto &page = state.strip->pages[std::size_t(p)]->pixels;
-        std::copy(page.begin(), page.end(), mStrip.row(p * PageRows));
-    }
-    stripIs(state.strip);
-    if (mScratch != state.scratch) {
-        mScratch = state.scratch;
+    std::copy_n(state->strip.data(), std::size_t(StripWidth) * StripHeight, mStrip.data());
+    if (mScratch != state->scratch) {
+        mScratch = state->scratch;
         changes.scratch = true;
     }
-    mShiftX = state.shiftX;
-    mShiftY = state.shiftY;
-    setNudges(state.nudges, changes);
+    mShiftX = state->shiftX;
+    mShiftY = state->shiftY;
+    setNudges(state->nudges, changes);
+    mPresent = std::move(state);
     mMergeNudge = false;
     notify(changes);
 }
 
 void Document::undo()
 {
-    if (mStroke)
-        endStroke();
-    if (!canUndo())
-        return;
-    --mIndex;
-    restore(mSteps[mIndex].before);
+    settleStroke();
+    if (StatePtr state = mHistory.undo())
+        restore(std::move(state));
 }
 
 void Document::redo()
 {
-    if (mStroke)
-        endStroke();
-    if (!canRedo())
-        return;
-    ++mIndex;
-    restore(mSteps[mIndex - 1].after);
+    settleStroke();
+    if (StatePtr state = mHistory.redo())
+        restore(std::move(state));
 }
 
 void Document::clearHistory()
 {
     mStroke.reset();
-    dropSteps(0);
+    mHistory.clear();
     mMergeNudge = false;
     Changes changes;
     changes.history = true;
@@ -447,12 +331,14 @@ void Document::clearHistory()
 
 std::string_view Document::undoLabel() const
 {
-    return canUndo() ? stepLabel(mSteps[mIndex - 1].kind) : std::string_view();
+    const std::optional<StepKind> kind = mHistory.undoKind();
+    return kind ? stepLabel(*kind) : std::string_view();
 }
 
 std::string_view Document::redoLabel() const
 {
-    return canRedo() ? stepLabel(mSteps[mIndex].kind) : std::string_view();
+    const std::optional<StepKind> kind = mHistory.redoKind();
+    return kind ? stepLabel(*kind) : std::string_view();
 }
 
 } // namespace mirolan::engine

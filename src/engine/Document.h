@@ -6,13 +6,11 @@
 // fonts, read files and ask the user, and tell the document what came of it.
 
 #include "engine/Codec.h"
+#include "engine/History.h"
 #include "engine/Image.h"
 #include "engine/Layout.h"
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,17 +20,6 @@
 
 namespace mirolan::engine {
 
-// What kind of change an undo step is, and the word that names it
-// («Отменить: кисть»).
-enum class StepKind {
-    Brush,   // a press or a stroke of the brush
-    Clear,   // Clear all
-    Font,    // digits drawn in a font
-    Nudge,   // the digits moved by the nudge buttons; consecutive ones are one step
-    Import,  // a picture imported
-};
-std::string_view stepLabel(StepKind kind);
-
 // What a change touched, for a view to redraw only that.
 struct Changes
 {
@@ -41,12 +28,23 @@ struct Changes
     bool nudges = false;   // whether the nudge buttons show: set, though perhaps as it was
     bool history = false;  // what undo and redo would do
     bool file = false;     // the current file, or what it holds
+    // The strip's pixels that may have changed: the rectangle from (left,
+    // top) to (right, bottom), the whole strip but where the brush painted.
+    int left = 0;
+    int top = 0;
+    int right = StripWidth - 1;
+    int bottom = StripHeight - 1;
 };
+
+// The cells of the line from `from` to `to`, both included, one along the
+// longer side at each step and the nearest on the other (Bresenham): the
+// brush's line, with no gap however far apart the two.
+std::vector<Cell> lineCells(Cell from, Cell to);
 
 class Document
 {
 public:
-    static constexpr int UndoSteps = 200;
+    static constexpr int UndoSteps = History::MaxSteps;
     // Besides the steps, the history keeps its pixels within this many bytes,
     // counting each image once however many steps share it; the newest step is
     // kept whatever its size.
@@ -61,7 +59,7 @@ public:
     const Image &strip() const noexcept { return mStrip; }
     // The scratch image: replaced, never changed in place, by a font or a
     // picture; an image unchanged by a step is shared with its history.
-    const Image &scratch() const noexcept { return mScratch->image; }
+    const Image &scratch() const noexcept { return *mScratch; }
     int shiftX() const noexcept { return mShiftX; }
     int shiftY() const noexcept { return mShiftY; }
     bool nudgesShown() const noexcept { return mNudges; }
@@ -110,136 +108,58 @@ public:
     // nudges stay hidden and nothing else changes.
     void importPicture(const std::function<Image()> &load);
 
-    // The brush. A stroke hides the nudges; each cell painted takes `colour`
-    // where it lies on the strip; the whole stroke is one step, none when it
-    // changed no pixel. paint is a stroke of one cell; `colour` none is a press
-    // that paints nothing (the middle button).
-    void beginStroke();
-    void paintCell(int x, int y, Rgb colour);
+    // The brush. A stroke hides the nudges and paints its first cell in
+    // `colour`, then at each strokeTo every cell of the line from the cell it
+    // was at to the new one, so that a pointer that jumps leaves no gap; only
+    // cells on the strip take it. The whole stroke is one step, none when it
+    // changed no pixel; `colour` none is a press that paints nothing (the
+    // middle button). A stroke begun ends the one under way; undo, redo and
+    // every other change end it first. paint is a stroke of one cell.
+    void beginStroke(Cell cell, std::optional<Rgb> colour);
+    void strokeTo(Cell cell);
     void endStroke();
     bool inStroke() const noexcept { return mStroke.has_value(); }
-    void paint(int x, int y, std::optional<Rgb> colour);
+    // The colour of the stroke under way; none between strokes and for one
+    // that paints nothing.
+    std::optional<Rgb> strokeColour() const noexcept { return mStroke ? mStroke->colour : std::nullopt; }
+    void paint(Cell cell, std::optional<Rgb> colour);
+    void paint(int x, int y, std::optional<Rgb> colour) { paint(Cell{x, y}, colour); }
 
     void undo();
     void redo();
-    bool canUndo() const noexcept { return mIndex > 0; }
-    bool canRedo() const noexcept { return mIndex < mSteps.size(); }
+    bool canUndo() const noexcept { return mHistory.canUndo(); }
+    bool canRedo() const noexcept { return mHistory.canRedo(); }
     // The word of the step undo or redo would take; empty when there is none.
     std::string_view undoLabel() const;
     std::string_view redoLabel() const;
     // Forgets every step; the glyphs stay as they are.
     void clearHistory();
     // Steps kept, and how many of them are done (the rest can be redone).
-    std::size_t stepCount() const noexcept { return mSteps.size(); }
-    std::size_t stepIndex() const noexcept { return mIndex; }
-    // The bytes of pixels the history holds, each image counted once.
-    std::size_t historyBytes() const noexcept { return mHeldBytes; }
+    std::size_t stepCount() const noexcept { return mHistory.size(); }
+    std::size_t stepIndex() const noexcept { return mHistory.index(); }
+    // The bytes of pixels the history holds, each scratch image counted once.
+    std::size_t historyBytes() const noexcept { return mHistory.bytes(); }
 
 private:
-    // The images of a state, never changed once made, shared between states
-    // and with the document wherever they are the same. `held` counts the
-    // states of the history that hold one, so that the history knows its
-    // bytes without counting them again.
-    //
-    // A strip is kept as its four pages of eight rows, each shared with the
-    // strips of other states wherever it is the same, so that a press copies
-    // only the page it changed; the history's bytes count it as the whole
-    // strip it stands for.
-    static constexpr int PageCount = StripHeight / PageRows;
-    static constexpr std::size_t PagePixels = std::size_t(StripWidth) * PageRows;
-    struct Page
-    {
-        // The page's rows copied from `rows`, each pixel written once.
-        explicit Page(const Rgb *rows) { std::copy_n(rows, PagePixels, pixels.begin()); }
-        std::array<Rgb, PagePixels> pixels;
-    };
-    struct StripShot
-    {
-        std::array<std::shared_ptr<const Page>, PageCount> pages;
-        mutable std::size_t held = 0;
-
-        Rgb pixel(std::size_t index) const noexcept
-        {
-            return pages[index / PagePixels]->pixels[index % PagePixels];
-        }
-        bool operator==(const Image &strip) const;
-        bool operator==(const StripShot &other) const;
-    };
-    struct ScratchShot
-    {
-        explicit ScratchShot(Image pixels) : image(std::move(pixels)) {}
-        Image image;
-        mutable std::size_t held = 0;
-    };
-    using StripPtr = std::shared_ptr<const StripShot>;
-    using ScratchPtr = std::shared_ptr<const ScratchShot>;
-    static ScratchPtr scratchShot(Image image);
-    // The present strip as a shot, its pages unchanged since mStripBase shared.
-    StripPtr stripShot() const;
-
-    // Everything a step puts back.
-    struct State
-    {
-        StripPtr strip;
-        ScratchPtr scratch;
-        int shiftX = 0;
-        int shiftY = 0;
-        bool nudges = false;
-    };
-    struct Step
-    {
-        StepKind kind;
-        State before;
-        State after;
-    };
-
-    // The present state. A strip shot known to differ from the present strip
-    // spares comparing them.
-    State snapshot(const State *reuse = nullptr, const StripShot *differs = nullptr);
-    bool isPresentStrip(const StripPtr &strip, const StripShot *differs) const;
-    static bool same(const State &a, const State &b);
+    // The present state, made once after each change and shared from then on
+    // by every step that begins or ends in it.
+    StatePtr snapshot() const;
+    // Every change of the strip, the scratch image, the offsets or the nudges
+    // says so, so that the next snapshot is taken anew.
+    void changed() noexcept { mPresent.reset(); }
     // Makes the change from `before` to the present one step of `kind`; none
-    // when nothing changed. `differs` as for snapshot.
-    void record(StepKind kind, State before, const StripShot *differs = nullptr);
-    void restore(const State &state);
-    void trim();
-    // The steps' bookkeeping of the bytes they hold: every step that enters
-    // the history is held, every one that leaves it released.
-    void hold(const Step &step);
-    void release(const Step &step);
-    void dropSteps(std::size_t from);
-    // The strip's pixels changed, in the pages of `pages` (a bit each): a shot
-    // of it is stale. Rewritten: changed otherwise than cell by cell, so a
-    // stroke under way compares it whole.
-    void stripChanged(unsigned pages) noexcept
-    {
-        mStripShot.reset();
-        mChangedPages |= pages;
-    }
-    void stripRewritten() noexcept
-    {
-        stripChanged(AllPages);
-        mStrokeWhole = true;
-    }
-    // The present strip is `shot`, pixel for pixel.
-    void stripIs(const StripPtr &shot) noexcept
-    {
-        mStripShot = mStripBase = shot;
-        mChangedPages = 0;
-    }
-    static constexpr unsigned AllPages = (1U << PageCount) - 1;
+    // when nothing changed, which `changed` rules out.
+    void record(StepKind kind, StatePtr before, bool changed = false);
+    void restore(StatePtr state);
+    // Ends a stroke under way before another change.
+    void settleStroke();
+    void paintLine(Cell from, Cell to, Changes &changes);
     void setNudges(bool shown, Changes &changes);
     void blank(Changes &changes);
     void notify(const Changes &changes);
 
     Image mStrip;
-    // The strip as a shot while no pixel changed since it was taken or put
-    // back; null once one did. The last such shot stays its base, with the
-    // pages changed since.
-    StripPtr mStripShot;
-    StripPtr mStripBase;
-    unsigned mChangedPages = AllPages;
-    ScratchPtr mScratch;
+    std::shared_ptr<const Image> mScratch;
     int mShiftX = 0;
     int mShiftY = 0;
     bool mNudges = false;
@@ -247,18 +167,22 @@ private:
     std::string mCurrentFile;
     std::optional<Block> mSavedBlock;
 
-    std::size_t mHistoryBytes;
-    std::deque<Step> mSteps;
-    std::size_t mIndex = 0;  // steps done; mSteps[mIndex - 1] is the one undo takes back
-    std::size_t mHeldBytes = 0;  // of the images the steps hold, each counted once
+    mutable StatePtr mPresent;  // null since the last change
+    History mHistory;
     // Whether a nudge now joins the step on top: the last change was a nudge,
     // with no undo, redo or save since (undo comes back to saved glyphs).
     bool mMergeNudge = false;
-    std::optional<State> mStroke;  // the state a stroke began in
-    // The cells a stroke changed, by index, so that its end compares only
-    // those; unless the strip was also rewritten during the stroke.
-    std::vector<int> mStrokeCells;
-    bool mStrokeWhole = false;
+
+    struct Stroke
+    {
+        StatePtr before;  // the state it began in
+        std::optional<Rgb> colour;
+        Cell at;  // the cell it last reached
+        // Whether it painted a pixel: of one colour, and ended by any other
+        // change, it cannot have painted one back.
+        bool painted = false;
+    };
+    std::optional<Stroke> mStroke;
 
     struct Listener
     {

@@ -25,6 +25,14 @@ inline constexpr int StripWidth = GlyphCount * CellWidth;  // 180
 inline constexpr int StripHeight = 32;
 inline constexpr int PageRows = 8;  // a cell is stored in pages of 8 rows
 
+// A pixel of the strip, by column and row from 0; one off the strip too.
+struct Cell
+{
+    int x = 0;
+    int y = 0;
+    bool operator==(const Cell &) const = default;
+};
+
 // The scratch image fonts are drawn on and pictures loaded into.
 inline constexpr int ScratchWidth = 640;
 inline constexpr int ScratchHeight = 64;

@@ -10,18 +10,10 @@ namespace {
 
 static_assert(StripWidth * ZoomFactor == ZoomWidth && StripHeight * ZoomFactor == ZoomHeight);
 
-// The colour of the vertical line on the last column of the block of strip
-// column x: black where it closes a glyph cell, but not at the right edge of
-// the view; grey elsewhere.
-constexpr Rgb verticalLine(int x)
-{
-    return (x + 1) % CellWidth == 0 && x != StripWidth - 1 ? CellBoundary : GridLine;
-}
-
 constexpr std::array<Rgb, StripWidth> VerticalLines = [] {
     std::array<Rgb, StripWidth> lines{};
     for (int x = 0; x < StripWidth; ++x)
-        lines[std::size_t(x)] = verticalLine(x);
+        lines[std::size_t(x)] = gridColumnColour(x);
     return lines;
 }();
 
@@ -32,7 +24,7 @@ constexpr std::array<Rgb, ZoomWidth> HorizontalLine = [] {
     std::array<Rgb, ZoomWidth> line{};
     for (int x = 0; x < StripWidth; ++x) {
         for (int k = 0; k + 1 < ZoomFactor; ++k)
-            line[std::size_t(x * ZoomFactor + k)] = GridLine;
+            line[std::size_t(x * ZoomFactor + k)] = GridRowColour;
         line[std::size_t(x * ZoomFactor + ZoomFactor - 1)] = VerticalLines[std::size_t(x)];
     }
     return line;
@@ -75,10 +67,14 @@ void drawZoom(const Image &strip, bool grid, Image &zoom)
     }
 }
 
+std::string readoutText(Cell cell)
+{
+    return "X:" + std::to_string(cell.x + 1) + ";Y:" + std::to_string(cell.y + 1);
+}
+
 std::string readoutText(int zoomX, int zoomY)
 {
-    const Cell cell = zoomToCell(zoomX, zoomY);
-    return "X:" + std::to_string(cell.x + 1) + ";Y:" + std::to_string(cell.y + 1);
+    return readoutText(zoomToCell(zoomX, zoomY));
 }
 
 } // namespace mirolan::engine

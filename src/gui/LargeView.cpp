@@ -24,13 +24,6 @@ namespace {
 
 constexpr int ColonWidth = 6;  // a colon's column in the sample, in strip pixels
 
-// Division that rounds toward minus infinity, for points left of or above the
-// strip.
-int floorDiv(int a, int b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 } // namespace
 
 StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(form)
@@ -59,7 +52,8 @@ QPoint StripView::origin() const
 QPoint StripView::cellAt(QPointF position) const
 {
     const QPoint at = position.toPoint() - origin();
-    return {floorDiv(at.x(), zoom()), floorDiv(at.y(), zoom())};
+    const engine::Cell cell = engine::cellAt(at.x(), at.y(), zoom());
+    return {cell.x, cell.y};
 }
 
 QRect StripView::cellRect(QPoint cell) const
@@ -88,15 +82,13 @@ void StripView::paintEvent(QPaintEvent *)
     painter.drawImage(area, mForm->strip());
     if (!mForm->gridShown() || z < 2)
         return;
-    // As in the zoomed view: each pixel's last row and column grey, the
-    // columns that close a glyph cell black but the last one.
-    for (int y = 1; y <= StripHeight; ++y)
-        painter.fillRect(at.x(), at.y() + y * z - 1, area.width(), 1, QColor::fromRgb(engine::GridLine));
-    for (int x = 1; x <= StripWidth; ++x) {
-        const bool boundary = x % CellWidth == 0 && x != StripWidth;
-        painter.fillRect(at.x() + x * z - 1, at.y(), 1, area.height(),
-                         QColor::fromRgb(boundary ? engine::CellBoundary : engine::GridLine));
-    }
+    // The engine's grid: on each pixel's last row, then on its last column.
+    for (int y = 0; y < StripHeight; ++y)
+        painter.fillRect(at.x(), at.y() + (y + 1) * z - 1, area.width(), 1,
+                         QColor::fromRgb(engine::GridRowColour));
+    for (int x = 0; x < StripWidth; ++x)
+        painter.fillRect(at.x() + (x + 1) * z - 1, at.y(), 1, area.height(),
+                         QColor::fromRgb(engine::gridColumnColour(x)));
 }
 
 void StripView::mousePressEvent(QMouseEvent *event)
@@ -182,7 +174,7 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
     mReadout->setMinimumWidth(mReadout->fontMetrics().horizontalAdvance(u"X:180;Y:32"_s) + 12);
     mReadout->setAlignment(Qt::AlignCenter);
     connect(mStrip, &StripView::cellHovered, mReadout,
-            [this](QPoint cell) { mReadout->setText(readoutText(cell * ZoomFactor)); });
+            [this](QPoint cell) { mReadout->setText(cellReadout(cell)); });
 
     mSampleText = new QLineEdit(u"0123456789"_s, this);
     mSampleText->setObjectName(u"sample"_s);

@@ -174,19 +174,15 @@ void TForm1::createComponents()
     Zoom->setMouseTracking(true);
     // Cells of the view's points, those beyond its edges too (a stroke may
     // leave it).
-    const auto cellAt = [](QPoint at) {
-        return QPoint(at.x() >= 0 ? at.x() / engine::ZoomFactor : -((-at.x() + 3) / engine::ZoomFactor),
-                      at.y() >= 0 ? at.y() / engine::ZoomFactor : -((-at.y() + 3) / engine::ZoomFactor));
-    };
-    connect(Zoom, &ImageBox::mouseMoved, this, [this, cellAt](QPoint at) {
+    connect(Zoom, &ImageBox::mouseMoved, this, [this](QPoint at) {
         ZoomMouseMove(at.x(), at.y());
-        brushMove(cellAt(at));
+        brushMove(mirolan::zoomToCell(at));
     });
     connect(Zoom, &ImageBox::mousePressed, this,
-            [this, cellAt](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {
+            [this](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers modifiers) {
         // A press with Shift starts a stroke; a plain one is the view's own.
         if (modifiers & Qt::ShiftModifier)
-            brushPress(button, cellAt(at), modifiers);
+            brushPress(button, mirolan::zoomToCell(at), modifiers);
         else
             guarded([&] { ZoomMouseDown(button, at.x(), at.y()); });
     });

@@ -8,7 +8,6 @@
 
 #include "engine/Document.h"
 #include "engine/Image.h"
-#include "gui/BrushStroke.h"
 #include "gui/FileChooser.h"
 
 #include <functional>
@@ -239,7 +238,6 @@ private:
     QPlainTextEdit *mHelpText = nullptr;  // made on the first Help that needs it
 
     engine::Document mDocument;
-    BrushStroke mStroke{mDocument};
     LargeView *mLargeView = nullptr;
     // Views on the document's pixels and on the zoom drawn from them, for the
     // image components; the scratch view follows the image the document holds.

@@ -46,35 +46,47 @@ void TForm1::ZoomMouseDown(Qt::MouseButton button, int X, int Y)
     brushPress(button, {cell.x, cell.y}, Qt::NoModifier);
 }
 
+namespace {
+
+// The left button inks, the right one paints background, the others nothing.
+std::optional<engine::Rgb> brushColour(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        return engine::Ink;
+    if (button == Qt::RightButton)
+        return engine::Background;
+    return std::nullopt;
+}
+
+} // namespace
+
 void TForm1::brushPress(Qt::MouseButton button, QPoint cell, Qt::KeyboardModifiers modifiers)
 {
     if (!brach->isChecked())
         return;
     guarded([&] {
-        if ((modifiers & Qt::ShiftModifier) && mStroke.begin(button, cell))
-            return;
-        // Only a press paints: a plain drag paints nothing more. The middle
+        // With Shift, a stroke that the release of its button ends. Else only
+        // the press paints: a plain drag paints nothing more. The middle
         // button paints nothing, though the press hides the nudges as any
         // other does.
-        std::optional<engine::Rgb> colour;
-        if (button == Qt::LeftButton)
-            colour = engine::Ink;
-        else if (button == Qt::RightButton)
-            colour = engine::Background;
-        mDocument.paint(cell.x(), cell.y(), colour);
+        const std::optional<engine::Rgb> colour = brushColour(button);
+        if ((modifiers & Qt::ShiftModifier) && colour)
+            mDocument.beginStroke({cell.x(), cell.y()}, colour);
+        else
+            mDocument.paint(cell.x(), cell.y(), colour);
     });
 }
 
 void TForm1::brushMove(QPoint cell)
 {
-    if (mStroke.active())
-        guarded([&] { mStroke.moveTo(cell); });
+    if (mDocument.inStroke())
+        guarded([&] { mDocument.strokeTo({cell.x(), cell.y()}); });
 }
 
 void TForm1::brushRelease(Qt::MouseButton button)
 {
-    if (mStroke.active())
-        guarded([&] { mStroke.end(button); });
+    if (mDocument.inStroke() && mDocument.strokeColour() == brushColour(button))
+        guarded([&] { mDocument.endStroke(); });
 }
 
 void TForm1::clearallClick()

@@ -36,8 +36,13 @@ struct Page
     // one the page makes before a file is open.
     Document &document()
     {
-        if (!mDocument)
+        if (!mDocument) {
             mDocument.emplace();
+            mDocument->addListener([this](const Changes &changes) {
+                if (changes.strip)
+                    painted(changes);
+            });
+        }
         return *mDocument;
     }
     bool hasDocument() const { return mDocument.has_value(); }
@@ -53,15 +58,21 @@ struct Page
     std::vector<std::uint32_t> stripRgba;
     std::vector<std::uint32_t> zoomRgba;
     std::vector<std::uint8_t> scratchInput;
-    // The brush: the colour of the stroke in progress (none for the middle
-    // button) and the cell it last painted.
-    std::optional<Rgb> strokeColour;
-    Cell strokeAt;
-    // The cells the brush painted since the page last drew: left, top, right,
-    // bottom, empty while right < left.
+    // The strip's pixels that changed since the page last drew: left, top,
+    // right, bottom, empty while right < left.
     std::int32_t dirty[4] = {StripWidth, StripHeight, -1, -1};
+    unsigned stripChanges = 0;  // how many times the strip's pixels changed
 
 private:
+    void painted(const Changes &changes)
+    {
+        ++stripChanges;
+        dirty[0] = std::min(dirty[0], changes.left);
+        dirty[1] = std::min(dirty[1], changes.top);
+        dirty[2] = std::max(dirty[2], changes.right);
+        dirty[3] = std::max(dirty[3], changes.bottom);
+    }
+
     std::optional<Document> mDocument;
 };
 
@@ -97,21 +108,6 @@ void toRgba(const Image &image, std::vector<std::uint32_t> &out)
         const Rgb p = from[i];
         out[i] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
     }
-}
-
-// Paints the cell (x, y) in the stroke's colour; true when a pixel changed.
-bool paintCell(int x, int y)
-{
-    Page &p = page();
-    if (!p.strokeColour || !p.document().strip().contains(x, y)
-        || p.document().strip().pixel(x, y) == *p.strokeColour)
-        return false;
-    p.document().paintCell(x, y, *p.strokeColour);
-    p.dirty[0] = std::min(p.dirty[0], x);
-    p.dirty[1] = std::min(p.dirty[1], y);
-    p.dirty[2] = std::max(p.dirty[2], x);
-    p.dirty[3] = std::max(p.dirty[3], y);
-    return true;
 }
 
 } // namespace
@@ -258,48 +254,24 @@ WEB_API const std::uint8_t *web_grid_rgba()
 // background, 0 nothing (the middle button). Returns 1 when a pixel changed.
 WEB_API int web_press(int zoomX, int zoomY, int colour)
 {
-    Page &p = page();
-    if (p.document().inStroke())
-        p.document().endStroke();
-    p.strokeColour.reset();
+    Document &document = page().document();
+    std::optional<Rgb> paint;
     if (colour == 1)
-        p.strokeColour = Ink;
+        paint = Ink;
     else if (colour == 2)
-        p.strokeColour = Background;
-    p.strokeAt = zoomToCell(zoomX, zoomY);
-    p.document().beginStroke();
-    return paintCell(p.strokeAt.x, p.strokeAt.y) ? 1 : 0;
+        paint = Background;
+    const unsigned before = page().stripChanges;
+    document.beginStroke(zoomToCell(zoomX, zoomY), paint);
+    return page().stripChanges != before ? 1 : 0;
 }
 
-// The pointer moved to (zoomX, zoomY) with the button held: every cell on the
-// line from the last one is painted, so a quick drag leaves no gaps.
+// The pointer moved to (zoomX, zoomY) with the button held: the stroke goes
+// on to the cell there. Returns 1 when a pixel changed.
 WEB_API int web_drag(int zoomX, int zoomY)
 {
-    Page &p = page();
-    if (!p.document().inStroke())
-        return 0;
-    const Cell to = zoomToCell(zoomX, zoomY);
-    int x = p.strokeAt.x, y = p.strokeAt.y;
-    if (to.x == x && to.y == y)
-        return 0;
-    const int dx = std::abs(to.x - x), dy = -std::abs(to.y - y);
-    const int sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
-    int error = dx + dy;
-    bool changed = false;
-    while (x != to.x || y != to.y) {
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-        changed = paintCell(x, y) || changed;
-    }
-    p.strokeAt = to;
-    return changed ? 1 : 0;
+    const unsigned before = page().stripChanges;
+    page().document().strokeTo(zoomToCell(zoomX, zoomY));
+    return page().stripChanges != before ? 1 : 0;
 }
 
 // The rectangle the brush painted since the last call, and a fresh one begun.
@@ -316,9 +288,7 @@ WEB_API const std::int32_t *web_take_dirty()
 
 WEB_API void web_release()
 {
-    if (page().document().inStroke())
-        page().document().endStroke();
-    page().strokeColour.reset();
+    page().document().endStroke();
 }
 
 WEB_API int web_undo()

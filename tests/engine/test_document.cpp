@@ -6,8 +6,10 @@
 
 #include <doctest/doctest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mirolan::engine;
@@ -15,7 +17,7 @@ using namespace mirolan::engine;
 namespace {
 
 // Everything a step puts back.
-struct State
+struct Shown
 {
     Image strip;
     Image scratch;
@@ -23,10 +25,10 @@ struct State
     int shiftY = 0;
     bool nudges = false;
 
-    bool operator==(const State &) const = default;
+    bool operator==(const Shown &) const = default;
 };
 
-State stateOf(const Document &document)
+Shown stateOf(const Document &document)
 {
     return {document.strip(), document.scratch(), document.shiftX(), document.shiftY(),
             document.nudgesShown()};
@@ -98,9 +100,9 @@ TEST_CASE("each kind of change is one step that undo takes back exactly and redo
         {"brush background over grey", true, StepKind::Brush, [](Document &d) { d.paint(1, 0, Background); }},
         {"a stroke over several cells", true, StepKind::Brush,
          [](Document &d) {
-        d.beginStroke();
-        for (int x = 0; x < 30; ++x)
-            d.paintCell(x, x % StripHeight, x % 2 ? Ink : Background);
+        d.beginStroke({0, 0}, Ink);
+        d.strokeTo({29, 5});
+        d.strokeTo({3, 31});
         d.endStroke();
     }},
         {"clear all of a picture", true, StepKind::Clear, [](Document &d) { d.clearAll(); }},
@@ -120,10 +122,10 @@ TEST_CASE("each kind of change is one step that undo takes back exactly and redo
         prepare(document, row.picture);
         row.take(document);
         // The step taken is the last; what came before it is undone first.
-        const State after = stateOf(document);
+        const Shown after = stateOf(document);
         const std::size_t steps = document.stepCount();
         document.undo();
-        const State before = stateOf(document);
+        const Shown before = stateOf(document);
         document.redo();
         REQUIRE(stateOf(document) == after);
         CHECK(document.undoLabel() == stepLabel(row.kind));
@@ -143,10 +145,10 @@ TEST_CASE("a step puts back the state it began in, the nudges included")
 {
     Document document;
     prepare(document, false);
-    const State nudged = stateOf(document);
+    const Shown nudged = stateOf(document);
     REQUIRE(nudged.nudges);
     document.paint(0, 0, std::nullopt);  // the middle button: hides the nudges, no step
-    const State hidden = stateOf(document);
+    const Shown hidden = stateOf(document);
     CHECK_FALSE(hidden.nudges);
     const std::size_t steps = document.stepCount();
 
@@ -179,9 +181,11 @@ TEST_CASE("a change that changes nothing is no step")
     document.paint(inkX, inkY, Ink);      // ink on ink
     document.paint(-1, 0, Ink);           // off the strip
     document.paint(StripWidth, 0, Background);
-    document.beginStroke();               // a stroke that paints over itself
-    document.paintCell(inkX, inkY, Background);
-    document.paintCell(inkX, inkY, Ink);
+    document.beginStroke({inkX, inkY}, Ink);  // a stroke over ink alone
+    document.strokeTo({inkX, inkY});
+    document.endStroke();
+    document.beginStroke({-3, -3}, Ink);  // one that stays off the strip
+    document.strokeTo({-1, -9});
     document.endStroke();
     CHECK(document.strip() == strip);
     CHECK_FALSE(document.nudgesShown());
@@ -197,7 +201,7 @@ TEST_CASE("consecutive nudges are one step")
     Document document;
     document.open("/tmp/fw.bin", openedBlock());
     document.applyFont(drawnDigits(document.fontCanvas(), 1));
-    const State drawn = stateOf(document);
+    const Shown drawn = stateOf(document);
     const std::size_t steps = document.stepCount();
 
     for (int i = 0; i < 5; ++i)
@@ -205,7 +209,7 @@ TEST_CASE("consecutive nudges are one step")
     document.nudge(0, -1);
     CHECK(document.stepCount() == steps + 1);
     CHECK(document.undoLabel() == "сдвиг");
-    const State nudged = stateOf(document);
+    const Shown nudged = stateOf(document);
     document.undo();
     CHECK(stateOf(document) == drawn);
     document.redo();
@@ -241,17 +245,17 @@ TEST_CASE("a new step cuts off what could be redone")
 {
     Document document;
     document.open("/tmp/fw.bin", openedBlock());
-    const State opened = stateOf(document);
+    const Shown opened = stateOf(document);
     document.clearAll();
-    const State start = stateOf(document);
+    const Shown start = stateOf(document);
     document.paint(1, 1, Ink);
-    const State afterA = stateOf(document);
+    const Shown afterA = stateOf(document);
     document.paint(2, 2, Ink);
     document.undo();
     CHECK(stateOf(document) == afterA);
 
     document.paint(3, 3, Ink);
-    const State afterC = stateOf(document);
+    const Shown afterC = stateOf(document);
     document.redo();
     CHECK(stateOf(document) == afterC);
     CHECK_FALSE(isInk(document.strip().pixel(2, 2)));
@@ -279,7 +283,7 @@ TEST_CASE("Open blanks as Clear does, keeps the offsets and starts a new history
 
     SUBCASE("a block of the wrong length changes nothing")
     {
-        const State before = stateOf(document);
+        const Shown before = stateOf(document);
         const std::size_t steps = document.stepCount();
         CHECK_THROWS_AS(document.open("/tmp/other.bin", std::vector<Byte>(BlockLength - 1)), Error);
         CHECK(stateOf(document) == before);
@@ -350,7 +354,7 @@ TEST_CASE("a picture that fails to load hides the nudges and changes nothing els
 {
     Document document;
     prepare(document, false);
-    State before = stateOf(document);
+    Shown before = stateOf(document);
     const std::size_t steps = document.stepCount();
     CHECK_THROWS_AS(
         document.importPicture([]() -> Image { throw Error(Verb::LoadPicture, "/tmp/a.bmp", "повреждён"); }),
@@ -382,7 +386,7 @@ TEST_CASE("the history keeps 200 steps, and its pixels within its bytes")
 
     // An unchanged scratch image is shared by every step, not copied.
     CHECK(document.historyBytes()
-          < std::size_t(Document::UndoSteps + 2) * newStrip().byteSize() + newScratch().byteSize() * 2);
+          == std::size_t(Document::UndoSteps + 1) * newStrip().byteSize() + newScratch().byteSize());
 
     const std::size_t picture = Image(400, 400).byteSize();
     Document small(5 * picture);
@@ -417,9 +421,8 @@ TEST_CASE("listeners hear every change, with what it touched")
     CHECK(heard.back().nudges);
 
     heard.clear();
-    document.beginStroke();
-    document.paintCell(0, 31, Ink);
-    document.paintCell(1, 31, Ink);
+    document.beginStroke({0, 31}, Ink);
+    document.strokeTo({1, 31});
     document.endStroke();
     bool sawNudges = false, sawStrip = false, sawHistory = false;
     for (const Changes &changes : heard) {
@@ -461,8 +464,9 @@ TEST_CASE("the history's bytes follow its steps as they come and go, each image 
     Document document;
     document.open("/tmp/fw.bin", openedBlock());
     CHECK(document.historyBytes() == 0);
-    // Each press changes another pixel: every strip a step holds is its own,
-    // but for the one it shares with the step before.
+    // Each press changes another pixel: every state a step holds is its own,
+    // but for the one it shares with the step before; a scratch image is
+    // counted once however many states hold it.
     const auto press = [&](int x) {
         document.paint(x, 5, isInk(document.strip().pixel(x, 5)) ? Background : Ink);
     };
@@ -494,7 +498,7 @@ TEST_CASE("the history's bytes follow its steps as they come and go, each image 
     CHECK(document.historyBytes() == 0);
 }
 
-TEST_CASE("a stroke that another change crosses is a step by all it changed")
+TEST_CASE("a change during a stroke ends the stroke first, as a step of its own")
 {
     Document document;
     document.open("/tmp/fw.bin", openedBlock());
@@ -503,13 +507,114 @@ TEST_CASE("a stroke that another change crosses is a step by all it changed")
     while (isInk(opened.pixel(x, 0)))
         ++x;
     const std::size_t steps = document.stepCount();
-    document.beginStroke();
-    document.paintCell(x, 0, Ink);
-    document.clearAll();  // the cell painted is background again, the glyphs are gone
+    document.beginStroke({x, 0}, Ink);
+    const Image painted = document.strip();
+    document.clearAll();  // the glyphs are gone, the cell painted with them
+    document.strokeTo({x + 5, 0});  // the stroke ended: nothing more is painted
     document.endStroke();
+    CHECK(document.strip() == newStrip());
     CHECK(document.stepCount() == steps + 2);
-    CHECK(document.undoLabel() == "кисть");
-    document.undo();  // to where the stroke began
-    CHECK(document.strip() == opened);
     CHECK(document.undoLabel() == "очистка");
+    document.undo();
+    CHECK(document.strip() == painted);
+    CHECK(document.undoLabel() == "кисть");
+    document.undo();
+    CHECK(document.strip() == opened);
+}
+
+TEST_CASE("undo and redo put back every row of a press, the first and last of each eight too")
+{
+    Document document;
+    document.open("/tmp/fw.bin", openedBlock());
+    const Image opened = document.strip();
+    const auto turned = [&](int x, int y) { return isInk(document.strip().pixel(x, y)) ? Background : Ink; };
+    for (const int y : {0, 7, 8, 15, 16, 24, 31}) {
+        CAPTURE(y);
+        const Image before = document.strip();
+        const int x = (y * 5) % StripWidth;
+        document.paint(x, y, turned(x, y));
+        const Image after = document.strip();
+        REQUIRE(after != before);
+        document.undo();
+        CHECK(document.strip() == before);
+        document.redo();
+        CHECK(document.strip() == after);
+    }
+    for (int i = 0; i < 7; ++i)
+        document.undo();
+    CHECK(document.strip() == opened);
+
+    // Two rows painted, the second taken back: the first stays.
+    for (const auto &[first, second] : {std::pair{0, 31}, std::pair{7, 8}, std::pair{16, 15}}) {
+        CAPTURE(first);
+        CAPTURE(second);
+        document.paint(3, first, turned(3, first));
+        const Image one = document.strip();
+        document.paint(4, second, turned(4, second));
+        document.undo();
+        CHECK(document.strip() == one);
+        document.undo();
+        CHECK(document.strip() == opened);
+    }
+}
+
+TEST_CASE("the brush's line: from end to end, a cell at each step along the longer side, the nearest")
+{
+    const Cell ends[][2] = {{{0, 0}, {0, 0}},   {{2, 3}, {40, 3}}, {{40, 3}, {40, 29}}, {{10, 30}, {13, 2}},
+                            {{13, 2}, {90, 9}}, {{5, 5}, {-7, 1}}, {{0, 31}, {31, 0}},  {{179, 0}, {0, 31}}};
+    for (const auto &[from, to] : ends) {
+        CAPTURE(from.x);
+        CAPTURE(from.y);
+        CAPTURE(to.x);
+        CAPTURE(to.y);
+        const std::vector<Cell> cells = lineCells(from, to);
+        const int dx = to.x - from.x, dy = to.y - from.y;
+        const bool wide = std::abs(dx) >= std::abs(dy);
+        const int n = std::max(std::abs(dx), std::abs(dy));
+        REQUIRE(cells.size() == std::size_t(n) + 1);
+        CHECK(cells.front() == from);
+        CHECK(cells.back() == to);
+        for (int i = 0; i <= n; ++i) {
+            const Cell cell = cells[std::size_t(i)];
+            // Along the longer side, one cell a step; across, within half a
+            // cell of the exact line.
+            const int along = wide ? cell.x - from.x : cell.y - from.y;
+            CHECK(std::abs(along) == i);
+            const double exact = n == 0 ? 0 : double(wide ? dy : dx) * i / n;
+            CHECK(std::abs((wide ? cell.y - from.y : cell.x - from.x) - exact) <= 0.5);
+        }
+    }
+}
+
+TEST_CASE("a stroke paints exactly the lines from its press through each cell it moves to")
+{
+    struct Row
+    {
+        const char *name;
+        Cell press, a, b;
+    };
+    const Row rows[] = {
+        {"right then down", {2, 3}, {40, 3}, {40, 29}},
+        {"down then left", {100, 0}, {100, 31}, {60, 31}},
+        {"steep then shallow", {10, 30}, {13, 2}, {90, 9}},
+        {"off the strip and back", {170, 10}, {195, 20}, {175, 31}},
+    };
+    for (const Row &row : rows) {
+        CAPTURE(row.name);
+        Document document;
+        document.open("/tmp/fw.bin", Block{});
+        document.beginStroke(row.press, Ink);
+        document.strokeTo(row.a);
+        document.strokeTo(row.b);
+        document.endStroke();
+        Image expected = newStrip();
+        for (const auto &[from, to] : {std::pair{row.press, row.a}, std::pair{row.a, row.b}})
+            for (const Cell cell : lineCells(from, to))
+                if (expected.contains(cell.x, cell.y))
+                    expected.setPixel(cell.x, cell.y, Ink);
+        CHECK(document.strip() == expected);
+        CHECK(document.stepCount() == 1);
+        document.undo();
+        CHECK(document.strip() == newStrip());
+    }
 }
