@@ -463,10 +463,9 @@ WEB_API const std::uint8_t *web_grid_at(int zoom)
         return 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
     };
     for (int y = zoom - 1; y < height; y += zoom)
-        std::fill_n(p.zoomRgba.begin() + std::ptrdiff_t(y) * width, width, rgba(GridLine));
+        std::fill_n(p.zoomRgba.begin() + std::ptrdiff_t(y) * width, width, rgba(GridRowColour));
     for (int x = 0; x < StripWidth; ++x) {
-        const bool boundary = (x + 1) % CellWidth == 0 && x != StripWidth - 1;
-        const std::uint32_t colour = rgba(boundary ? CellBoundary : GridLine);
+        const std::uint32_t colour = rgba(gridColumnColour(x));
         for (int y = 0; y < height; ++y)
             p.zoomRgba[std::size_t(y) * std::size_t(width) + std::size_t(x * zoom + zoom - 1)] = colour;
     }
