@@ -10,6 +10,9 @@
 // the same durable steps (a clone or a copy in the kernel, the block,
 // fdatasync, the rename, a sync of the folder). The tool reads and checks a
 // picture as well and reads the block back; the floor does neither.
+// find, over 2 GB in the page cache: against cat FILE > /dev/null, which reads
+// the same bytes and does nothing with them; its peak memory at 9.3 MB and
+// 2 GB, which must be the same.
 
 #include "BenchMain.h"
 #include "Disk.h"
@@ -121,6 +124,49 @@ void registerImport(const bench::Folder &folder, qint64 size)
         ->Unit(benchmark::kMillisecond);
 }
 
+// The peak resident memory of `command`'s process in KiB, as cli_floor
+// measures it.
+long peakKilobytes(const std::vector<std::string> &command)
+{
+    const std::string figure = "peak.txt";
+    std::vector<std::string> measured{Floor, "peak"};
+    measured.insert(measured.end(), command.begin(), command.end());
+    bench::runSeconds(measured, figure);
+    const long kilobytes = fixtures::readFile(QString::fromStdString(figure)).trimmed().toLong();
+    QFile::remove(QString::fromStdString(figure));
+    return kilobytes;
+}
+
+void registerFind(const bench::Folder &folder)
+{
+    const std::string name = "find 2 GB on " + folder.fileSystem.toStdString();
+    bench::registerBenchmark("Cli/" + name,
+                             [folder, name](benchmark::State &state) {
+        const QDir dir(folder.path);
+        const std::string small = local(dir.filePath(QStringLiteral("find-small.bin")));
+        const std::string large = local(dir.filePath(QStringLiteral("find.bin")));
+        bench::writeFirmware(QString::fromStdString(small), 9'300'000);
+        bench::writeFirmware(QString::fromStdString(large), 2'000'000'000);
+        const std::vector<std::string> cat{"/bin/sh", "-c", "cat \"$0\" > /dev/null", large};
+        const auto times = bench::interleavedMedians(
+            {[&] { bench::runSeconds({Cli, "find", large}); }, [&] { bench::runSeconds(cat); }}, 2, 11);
+        for (auto _ : state)
+            bench::runSeconds({Cli, "find", large});
+        bench::reportRatio(state, "mirolan-cli " + name + " vs cat FILE > /dev/null, in the page cache",
+                           times[0], times[1], 1.5);
+        const long smallPeak = peakKilobytes({Cli, "find", small});
+        const long largePeak = peakKilobytes({Cli, "find", large});
+        std::printf(
+            "mirolan-cli find: peak memory %ld KiB at 9.3 MB, %ld KiB at 2 GB (the same at most 1.1x)%s\n",
+            smallPeak, largePeak, double(largePeak) <= 1.1 * double(smallPeak) ? "" : "  OVER THE LIMIT");
+        state.counters["peak KiB"] = double(largePeak);
+        for (const std::string &path : {small, large})
+            QFile::remove(QString::fromStdString(path));
+    })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,6 +183,7 @@ int main(int argc, char **argv)
     for (const ShowCase &file : ShowCases)
         registerShow(onDisk, file);
     registerImport(onDisk, 9'300'000);
+    registerFind(onDisk);
 
     const bench::XfsImage xfs(QDir::currentPath());
     if (xfs.mounted()) {

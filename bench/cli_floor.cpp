@@ -12,6 +12,10 @@
 //                                   it has extended attributes), fdatasync,
 //                                   the rename over the file, a sync of its
 //                                   folder
+//   cli_floor peak COMMAND...       runs COMMAND and prints its peak resident
+//                                   memory in KiB: a process this small forks
+//                                   it, so that the figure is COMMAND's own and
+//                                   not the memory of whoever started it
 //
 // Written against the firmware's layout alone, on purpose with nothing of the
 // program's own code.
@@ -24,7 +28,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -144,12 +150,34 @@ int import(const char *path, const char *seed)
 
 } // namespace
 
+int peak(char **command)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execv(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return 1;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "peak") == 0)
+        return peak(argv + 2);
     if (argc == 3 && std::strcmp(argv[1], "show") == 0)
         return show(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "import") == 0)
         return import(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: cli_floor show FIRMWARE | cli_floor import FIRMWARE SEED\n");
+    std::fprintf(
+        stderr,
+        "usage: cli_floor show FIRMWARE | cli_floor import FIRMWARE SEED | cli_floor peak COMMAND...\n");
     return 2;
 }

@@ -1055,29 +1055,40 @@ void TestCli::blockElsewhere_data()
 {
     QTest::addColumn<QList<qint64>>("offsets");  // where the blocks go; empty: none
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sparse");  // holes around the blocks, where the file system has them
     constexpr qint64 MiB = 1 << 20;
-    QTest::newRow("moved by one byte")
-        << QList<qint64>{FontBlockOffset + 1} << qint64(fixtures::FirmwareSize);
-    QTest::newRow("moved by 1 MiB") << QList<qint64>{FontBlockOffset + MiB}
-                                    << qint64(FontBlockEnd + MiB + 100);
-    QTest::newRow("the last 729 bytes") << QList<qint64>{4 * MiB - qint64(BlockLength)} << 4 * MiB;
-    QTest::newRow("two blocks") << QList<qint64>{3000, 2 * MiB + 1} << 3 * MiB;
-    QTest::newRow("no block") << QList<qint64>{} << 3 * MiB;
+    const auto row = [](const char *name, const QList<qint64> &offsets, qint64 size, bool sparse = false) {
+        QTest::newRow(name) << offsets << size << sparse;
+    };
+    row("moved by one byte", {FontBlockOffset + 1}, fixtures::FirmwareSize);
+    row("moved by 1 MiB", {FontBlockOffset + MiB}, FontBlockEnd + MiB + 100);
+    row("the last 729 bytes", {4 * MiB - qint64(BlockLength)}, 4 * MiB);
+    row("two blocks", {3000, 2 * MiB + 1}, 3 * MiB);
+    row("two blocks between holes", {MiB + 100, 40 * MiB - 5}, 64 * MiB, true);
+    row("no block", {}, 3 * MiB);
 }
 
 void TestCli::blockElsewhere()
 {
     QFETCH(QList<qint64>, offsets);
     QFETCH(qint64, size);
+    QFETCH(bool, sparse);
     // The glyphs of an unmoved firmware, and their export and show.
     const QByteArray unmoved = savedFirmware(11);
     QVERIFY(writeFile(path(u"unmoved.bin"_s), unmoved));
     QVERIFY(fixtures::writeBmp(path(u"glyphs.bmp"_s), fixtures::patternPicture(StripWidth, StripHeight)));
     const QByteArray block = unmoved.mid(FontBlockOffset, qsizetype(BlockLength));
-    QByteArray moved = fixtures::firmwareImage(size);
+    QByteArray moved = sparse ? QByteArray(size, '\0') : fixtures::firmwareImage(size);
     for (const qint64 offset : offsets)
         moved.replace(offset, block.size(), block);
-    QVERIFY(writeFile(path(u"fw.bin"_s), moved));
+    if (sparse) {
+        QFile file(path(u"fw.bin"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+        for (const qint64 offset : offsets)
+            QVERIFY(file.seek(offset) && file.write(block) == block.size());
+    } else {
+        QVERIFY(writeFile(path(u"fw.bin"_s), moved));
+    }
 
     const Run found = cli({u"find"_s, u"fw.bin"_s});
     if (offsets.isEmpty()) {

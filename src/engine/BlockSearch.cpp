@@ -19,6 +19,41 @@ constexpr std::size_t LastWidth = GlyphBytes + (GlyphCount - 2) * GlyphStride;  
 // A start in the tail needs bytes from the next piece to be whole.
 constexpr std::size_t TailLength = BlockLength - 1;
 
+// The places looked at together.
+constexpr std::size_t Run = 64;
+
+// Whether any of the Run places has 0x12 in both `first` and `second`.
+#if defined(__GNUC__)
+// In lanes of 16 bytes that GCC and clang compare at once, on every
+// processor (SSE2, NEON, WebAssembly's SIMD or, without any, bytes in turn).
+bool anyPair(const std::uint8_t *first, const std::uint8_t *second)
+{
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    constexpr Lanes Width = {WidthByte, WidthByte, WidthByte, WidthByte, WidthByte, WidthByte,
+                             WidthByte, WidthByte, WidthByte, WidthByte, WidthByte, WidthByte,
+                             WidthByte, WidthByte, WidthByte, WidthByte};
+    Lanes pairs{};
+    for (std::size_t i = 0; i < Run; i += sizeof(Lanes)) {
+        Lanes a;
+        Lanes b;
+        std::memcpy(&a, first + i, sizeof a);
+        std::memcpy(&b, second + i, sizeof b);
+        pairs |= Lanes((a == Width) & (b == Width));
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &pairs, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+#else
+bool anyPair(const std::uint8_t *first, const std::uint8_t *second)
+{
+    bool pairs = false;
+    for (std::size_t i = 0; i < Run; ++i)
+        pairs |= first[i] == WidthByte && second[i] == WidthByte;
+    return pairs;
+}
+#endif
+
 } // namespace
 
 bool hasBlockSignature(std::span<const std::uint8_t> bytes, std::size_t at)
@@ -42,18 +77,24 @@ void BlockFinder::report(std::int64_t offset)
 
 void BlockFinder::search(std::span<const std::uint8_t> bytes, std::int64_t start, std::size_t starts)
 {
-    // Each candidate's first width byte is a 0x12: memchr finds those at the
-    // speed of memory, and only they are looked at further.
-    std::size_t from = FirstWidth;
-    const std::size_t end = std::min(bytes.size(), starts + FirstWidth);
-    while (from < end) {
-        const void *hit = std::memchr(bytes.data() + from, WidthByte, end - from);
-        if (!hit)
-            break;
-        const auto width = std::size_t(static_cast<const std::uint8_t *>(hit) - bytes.data());
-        if (hasBlockSignature(bytes, width - FirstWidth))
-            report(start + std::int64_t(width - FirstWidth));
-        from = width + 1;
+    // A whole block starts at most BlockLength bytes before the end.
+    if (bytes.size() < BlockLength)
+        return;
+    const std::size_t last = std::min(starts, bytes.size() - BlockLength + 1);
+    const std::uint8_t *first = bytes.data() + FirstWidth;
+    const std::uint8_t *second = first + GlyphStride;
+    // The places are looked at a run at a time: a run where no place has
+    // 0x12 in both of its first two width bytes (of random bytes, one place
+    // in 65,536 has) is passed over after a few vector compares; only the
+    // rest is looked at place by place.
+    for (std::size_t at = 0; at < last; at += Run) {
+        const std::size_t count = std::min(Run, last - at);
+        if (count == Run && !anyPair(first + at, second + at))
+            continue;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (hasBlockSignature(bytes, i))
+                report(start + std::int64_t(i));
+        }
     }
 }
 
