@@ -253,6 +253,10 @@ void TestPicture::otherFormats_data()
     clear.fill(qRgba(0, 0, 0, 128));
     blank.fill(qRgb(127, 127, 127));
     QTest::newRow("PNG, black half covering") << png(clear) << blank;
+    blank.fill(Background);
+    QTest::newRow("PNG, palette whose black is transparent") << fixtures::palettePng(
+        picture.width(), picture.height(), 8, 2, inkIndex, false, QByteArray("\xff\0", 2))
+                                                             << blank;
     QTest::newRow("raw PBM") << fixtures::encodedPicture(picture, "pbm") << picture;
     QTest::newRow("raw PGM") << fixtures::encodedPicture(picture, "pgm") << picture;
     QTest::newRow("raw PPM") << fixtures::encodedPicture(picture, "ppm") << picture;

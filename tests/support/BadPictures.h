@@ -227,10 +227,12 @@ inline QByteArray withLe32(QByteArray bytes, qsizetype at, quint32 value)
 
 // A PNG of palette indices made here, for what Qt never writes: indices of
 // 1, 2, 4 or 8 bits, `colours` entries of palette (white, black, then greys),
-// each pixel's index from `index`, which may reach past the palette, and the
-// rows in Adam7's seven passes where `interlaced`.
+// each pixel's index from `index`, which may reach past the palette, the
+// rows in Adam7's seven passes where `interlaced`, and the first entries'
+// alphas in a tRNS chunk where `alphas` has any.
 inline QByteArray palettePng(int width, int height, int depth, int colours,
-                             const std::function<int(int x, int y)> &index, bool interlaced = false)
+                             const std::function<int(int x, int y)> &index, bool interlaced = false,
+                             const QByteArray &alphas = {})
 {
     const auto be32 = [](quint32 value) {
         QByteArray bytes(4, '\0');
@@ -285,7 +287,8 @@ inline QByteArray palettePng(int width, int height, int depth, int colours,
         }
     }
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("PLTE", palette)
-           + chunk("IDAT", qCompress(rows).mid(4)) + chunk("IEND", {});
+           + (alphas.isEmpty() ? QByteArray() : chunk("tRNS", alphas)) + chunk("IDAT", qCompress(rows).mid(4))
+           + chunk("IEND", {});
 }
 
 // One of every family of bad pictures.
