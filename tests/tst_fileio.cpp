@@ -227,6 +227,8 @@ private slots:
     void unconfirmedAfterRename();
     void stepsInOrder_data();
     void stepsInOrder();
+    void abandonedCopiesRemoved_data();
+    void abandonedCopiesRemoved();
     void lockTakesTurns();
     void noAclGained_data();
     void noAclGained();
@@ -933,6 +935,45 @@ void TestFileIo::stepsInOrder()
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("fw.bin")});
 }
 
+void TestFileIo::abandonedCopiesRemoved_data()
+{
+    QTest::addColumn<Copy>("copy");
+    forEachCopy("a save clears the folder", [](QTestData &) {});
+}
+
+// A copy a killed save left (`.mirolan-` and six letters, a regular file no
+// one holds) is removed by the next save in its folder; one a living save
+// holds stays, and so does anything else of a like name.
+void TestFileIo::abandonedCopiesRemoved()
+{
+    QFETCH(Copy, copy);
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build holds no copies: it leaves them all");
+#endif
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("fw.bin"));
+    QVERIFY(writeFile(target, firmwareFixture()));
+    for (const char *name : {".mirolan-abc123", ".mirolan-Held01", ".mirolan-abc1234", ".mirolan-ab_123"})
+        QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "copy"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+                        dir.filePath(QStringLiteral(".mirolan-link01"))));
+    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".mirolan-Held01"))).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    choose(copy);
+
+    QVERIFY_THROWS_NO_EXCEPTION(
+        io::writeWholeFile(fixtures::local(target), fixtures::bytesOf(editedFixture())));
+    ::close(held);
+
+    QCOMPARE(entries(dir.path()),
+             (QStringList{QStringLiteral(".mirolan-Held01"), QStringLiteral(".mirolan-ab_123"),
+                          QStringLiteral(".mirolan-abc1234"), QStringLiteral(".mirolan-link01"),
+                          QStringLiteral("fw.bin")}));
+    QVERIFY(readFile(target) == editedFixture());
+}
+
 // Two saves of one file take turns: one waits while another holds the file's
 // lock, then goes on.
 void TestFileIo::lockTakesTurns()
@@ -1244,36 +1285,53 @@ void TestFileIo::clonedOnReflinks()
 void TestFileIo::links_data()
 {
     QTest::addColumn<Copy>("copy");
-    QTest::addColumn<bool>("dangling");
-    forEachCopy("link to a file: the file changes, the link stays", [](QTestData &row) { row << false; });
-    forEachCopy("dangling link: replaced itself, nothing made where it leads",
-                [](QTestData &row) { row << true; });
+    QTest::addColumn<QString>("kind");
+    forEachCopy("link to a file: the file changes, the link stays",
+                [](QTestData &row) { row << QStringLiteral("to a file"); });
+    forEachCopy("dangling link: the file is made where it leads, the link stays",
+                [](QTestData &row) { row << QStringLiteral("dangling"); });
+    forEachCopy("chain of links leading nowhere: the file is made at its end",
+                [](QTestData &row) { row << QStringLiteral("chain"); });
+    forEachCopy("link loop: refused", [](QTestData &row) { row << QStringLiteral("loop"); });
 }
 
+// A save writes through a link, as an editor does, whether the file it leads
+// to exists yet or not: one rule for both, the link kept.
 void TestFileIo::links()
 {
     QFETCH(Copy, copy);
-    QFETCH(bool, dangling);
+    QFETCH(QString, kind);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("real.bin"));
     const QString link = dir.filePath(QStringLiteral("link.bin"));
-    if (!dangling)
+    if (kind == u"to a file")
         QVERIFY(writeFile(file, "old"));
-    QVERIFY(QFile::link(file, link));
+    if (kind == u"chain") {
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("middle.bin"))));
+        QVERIFY(QFile::link(QStringLiteral("middle.bin"), link));
+    } else if (kind == u"loop") {
+        QVERIFY(QFile::link(link, link));
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("real.bin"), link)); // relative, as ln -s makes them
+    }
     choose(copy);
 
-    io::writeWholeFile(fixtures::local(link), fixtures::bytesOf("new"));
-
-    QCOMPARE(readFile(link), QByteArray("new"));
-    if (dangling) {
-        QVERIFY(!QFileInfo(link).isSymLink());
-        QVERIFY(!QFileInfo::exists(file));
-    } else {
-        QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(readFile(file), QByteArray("new"));
+    if (kind == u"loop") {
+        checkFailedWrite(dir.path(), link, QStringLiteral("слишком много уровней символических ссылок"),
+                         [&] { io::writeWholeFile(fixtures::local(link), fixtures::bytesOf("new")); });
+        return;
     }
+    QVERIFY_THROWS_NO_EXCEPTION(io::writeWholeFile(fixtures::local(link), fixtures::bytesOf("new")));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readFile(file), QByteArray("new"));
+    QCOMPARE(readFile(link), QByteArray("new"));
+    QStringList names{QStringLiteral("link.bin"), QStringLiteral("real.bin")};
+    if (kind == u"chain")
+        names.insert(1, QStringLiteral("middle.bin"));
+    QCOMPARE(entries(dir.path()), names);
 }
 
 void TestFileIo::readAt()
@@ -1332,21 +1390,35 @@ void TestFileIo::keptCopies()
 
 void TestFileIo::createNewFile_data()
 {
-    QTest::addColumn<QString>("existing"); // "", "file", "dangling link"
+    QTest::addColumn<Copy>("copy");
+    QTest::addColumn<QString>("existing"); // "", "file", "dangling link", "taken during the write"
     QTest::addColumn<qint64>("failAfter");
+    QTest::addColumn<bool>("named"); // the copy has a name from the start
 
-    QTest::newRow("new name") << QString() << qint64(-1);
-    QTest::newRow("existing file") << QStringLiteral("file") << qint64(-1);
-    QTest::newRow("dangling link") << QStringLiteral("dangling link") << qint64(-1);
-    QTest::newRow("fails midway: removed again") << QString() << qint64(1000);
+    for (const bool named : {false, true}) {
+        const QByteArray copy = named ? ", named copy" : "";
+        const auto rows = [&](const char *name, const QString &existing, qint64 failAfter) {
+            forEachCopy((name + copy).constData(),
+                        [&](QTestData &row) { row << existing << failAfter << named; });
+        };
+        rows("new name", QString(), -1);
+        rows("existing file", QStringLiteral("file"), -1);
+        rows("dangling link", QStringLiteral("dangling link"), -1);
+        rows("name taken during the write", QStringLiteral("taken during the write"), -1);
+        rows("fails midway: removed again", QString(), 1000);
+    }
 }
 
 // A new file is made only where nothing stands, not even a link leading
-// nowhere, which is not followed.
+// nowhere, which is not followed, nor a file made there while this one was
+// written: the copy, synced, gets the name by a link that refuses one. It has
+// a new file's mode, and nothing else is left in the folder.
 void TestFileIo::createNewFile()
 {
+    QFETCH(Copy, copy);
     QFETCH(QString, existing);
     QFETCH(qint64, failAfter);
+    QFETCH(bool, named);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1356,18 +1428,30 @@ void TestFileIo::createNewFile()
         QVERIFY(writeFile(path, "old"));
     if (existing == u"dangling link")
         QVERIFY(QFile::link(leadsTo, path));
+    choose(copy);
+    io::testing::refuseUnnamedCopy(named);
     io::testing::failWritesAfter(failAfter);
+    if (existing == u"taken during the write")
+        io::testing::onPoint(io::faults::Point::FileSync, [&] { writeFile(path, "old"); });
     const QByteArray data = fixtures::firmwareImage(5000);
 
-    const auto before = snapshot(dir.path());
+    auto before = snapshot(dir.path());
     try {
         io::createNewFile(fixtures::local(path), fixtures::bytesOf(data), "уже есть");
         QVERIFY2(existing.isEmpty() && failAfter < 0, "a file was written where it may not be");
         QCOMPARE(readFile(path), data);
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("new.bin")});
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat status{};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, 0666 & ~mask);
     } catch (const engine::Error &e) {
         const QString reason = failAfter < 0 ? QStringLiteral("уже есть")
                                              : QStringLiteral("ошибка ввода-вывода");
         QCOMPARE(messageOf(e), writeMessage(path, reason));
+        if (existing == u"taken during the write")
+            before.insert(QStringLiteral("new.bin"), "old");
         QVERIFY(snapshot(dir.path()) == before);
         QVERIFY(!QFileInfo::exists(leadsTo));
     }

@@ -173,6 +173,7 @@ private slots:
     void signalsAroundTheRename();
     void killed_data();
     void killed();
+    void sampleIsASave();
 
 private:
     QString path(const QString &name) const { return mDir->filePath(name); }
@@ -738,6 +739,68 @@ void TestSaves::killed()
     const int allowed = signal == SIGKILL ? runs / 100 : 0;
     QVERIFY2(left.load() <= allowed,
              qPrintable(u"%1 of %2 runs left a temporary copy"_s.arg(left.load()).arg(runs)));
+}
+
+// `sample` saves as every save does: with the folder's sync failing it exits
+// 3, the file whole; killed at random moments, its name is absent or the
+// whole sample, never a part of one, and no copy stays behind it for long:
+// the next run in the folder clears what a kill left.
+void TestSaves::sampleIsASave()
+{
+#ifdef MIROLAN_PORTABLE_IO
+    QSKIP("the portable build has no folder sync of its own");
+#endif
+    const QString sample = path(u"sample.bin"_s);
+    io::testing::failFolderSync(EIO);
+    const Run unconfirmed = runHere({u"sample"_s, sample});
+    io::testing::resetFaults();
+    QCOMPARE(unconfirmed.status, 3);
+    QCOMPARE(QString::fromUtf8(unconfirmed.err),
+             u"mirolan-cli: Файл %1 записан и проверен, но синхронизация папки не удалась (ошибка "
+             u"ввода-вывода): после сбоя питания может остаться старый файл\n"_s.arg(sample));
+    const QByteArray whole = readFile(sample);
+    QVERIFY(QFile::remove(sample));
+    QCOMPARE(runHere({u"sample"_s, sample}).status, 0);
+    QVERIFY2(readFile(sample) == whole, "the two runs wrote different samples");
+    QVERIFY(QFile::remove(sample));
+
+    const auto started = std::chrono::steady_clock::now();
+    QCOMPARE(runProcess({u"sample"_s, sample}).status, 0);
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    QVERIFY(QFile::remove(sample));
+    const QByteArray program = QFile::encodeName(QStringLiteral(MIROLAN_CLI));
+    const QByteArray name = QFile::encodeName(sample);
+    QRandomGenerator random(7);
+    const int runs = std::max(20, 50 / timeScale());
+    int whole_ = 0;
+    int left = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<char *> argv{const_cast<char *>(program.constData()), const_cast<char *>("sample"),
+                                 const_cast<char *>(name.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        QCOMPARE(spawned, 0);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(random.bounded(qint64(span.count()) * 6 / 5 + 1)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        if (QFileInfo::exists(sample)) {
+            QVERIFY2(readFile(sample) == whole,
+                     qPrintable(u"a kill left %1 bytes of the sample"_s.arg(QFileInfo(sample).size())));
+            ++whole_;
+            QVERIFY(QFile::remove(sample));
+        }
+        left = std::max(left, leftovers(mDir->path()));
+    }
+    qInfo("%d runs, %d left the whole sample, at most %d copies at once", runs, whole_, left);
+    QVERIFY2(left <= 1, "copies that kills left stayed behind");
 }
 
 QTEST_GUILESS_MAIN(TestSaves)

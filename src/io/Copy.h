@@ -38,12 +38,16 @@ struct PatchedCopy
     CopyCheck verify;
     FileStamp inputStamp;        // `input` as it was before the copy
     bool inPlace = false;        // `input` is the file replaced
+    // Not empty: the copy becomes a new file, linked under `target`, and
+    // anything that has the name already refuses the save with this reason.
+    std::string existsReason;
 
     std::int64_t size() const { return std::max(length, offset + std::int64_t(patch.size())); }
 };
 
-// Both return once the copy has replaced the target; replaceFast returns
-// false where the system has no fast way, having touched nothing.
+// Both return once the copy has replaced the target (or become it, for a
+// new file); replaceFast returns false where the system has no fast way,
+// having touched nothing.
 bool replaceFast(const PatchedCopy &job);
 void replacePortable(const PatchedCopy &job);
 

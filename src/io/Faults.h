@@ -21,7 +21,7 @@ enum class Point {
     FileSync,        // handing a written file to the disk (fdatasync, fsync)
     LinkDescriptor,  // naming an unnamed copy through its own descriptor (AT_EMPTY_PATH)
     LinkProc,        // naming it through /proc/self/fd
-    Rename,          // the rename of the copy over the target
+    Rename,          // the rename of the copy over the target; for a new file, its link there
     FolderSync,      // the sync of the target's folder after the rename
     AttributeList,   // listing the replaced file's extended attributes
 };

@@ -21,17 +21,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The name a save replaces: a link to an existing file leads to that file,
-// which is then what changes, as a user editing through the link expects;
-// any other name, a dangling link too, is replaced itself.
+// The most links a name is followed through, as the system follows them.
+constexpr int MostLinks = 40;
+
+// The name a save writes: a link leads to the file it names, which is then
+// what changes, as a user editing through the link expects, and the link
+// stays; where that file does not exist yet, it is made there, as a shell's
+// redirection or an editor makes it. Any other name is itself. A chain of
+// links is followed to its end; an endless one is left as it is, for the
+// save to meet the system's refusal.
 std::string resolvedName(const std::string &path)
 {
-    const fs::path name = platform::fileSystemPath(path);
+    fs::path name = platform::fileSystemPath(path);
     std::error_code failure;
-    if (!fs::is_symlink(fs::symlink_status(name, failure)) || !fs::exists(name, failure))
+    if (!fs::is_symlink(fs::symlink_status(name, failure)))
         return path;
-    const fs::path canonical = fs::canonical(name, failure);
-    return failure ? path : canonical.string();
+    if (fs::exists(name, failure)) {
+        const fs::path canonical = fs::canonical(name, failure);
+        return failure ? path : canonical.string();
+    }
+    for (int hops = 0; hops < MostLinks && fs::is_symlink(fs::symlink_status(name, failure)); ++hops) {
+        const fs::path to = fs::read_symlink(name, failure);
+        if (failure)
+            return path;
+        name = to.is_absolute() ? to : name.parent_path() / to;
+    }
+    if (fs::is_symlink(fs::symlink_status(name, failure)))
+        return path;
+    return absoluteName(name.lexically_normal().string());
 }
 
 std::string replacedName(const std::string &path)
@@ -41,6 +58,8 @@ std::string replacedName(const std::string &path)
     // The name itself, unless it is a link: then what it leads to.
     const fs::file_status own = fs::symlink_status(name, failure);
     const fs::file_status status = fs::is_symlink(own) ? fs::status(name, failure) : own;
+    if (fs::is_symlink(own) && failure.value() == ELOOP)
+        throw writeError(path, systemReason(ELOOP));
     if (fs::is_directory(status))
         throw writeError(path, systemReason(EISDIR));
     // A device or a FIFO is never replaced by a file of ours.
@@ -76,6 +95,12 @@ void replace(PatchedCopy job)
 {
     const SignalsAfterSave signals;
     const SaveLock lock(job.target);
+    if (!job.existsReason.empty()) {
+        // The link refuses a name taken meanwhile; this spares the copy.
+        std::error_code failure;
+        if (fs::exists(fs::symlink_status(platform::fileSystemPath(job.target), failure)))
+            throw writeError(job.target, job.existsReason);
+    }
     platform::refuseReadOnly(job.target);
     if (job.input) {
         job.inputStamp = platform::stampOf(*job.input);
@@ -138,50 +163,17 @@ void writePatchedCopy(InputFile &input, std::int64_t length, const std::string &
     if (offset < 0 || offset > length)
         throw engine::Error::internal("заплатка с байта " + std::to_string(offset) + " в файле длиной "
                                       + std::to_string(length));
-    replace({&input, length, replacedName(path), offset, patch, check, {}, false});
+    replace({&input, length, replacedName(path), offset, patch, check, {}, false, {}});
 }
 
 void writeWholeFile(const std::string &path, ByteView data)
 {
-    replace({nullptr, 0, replacedName(path), 0, data, {}, {}, false});
+    replace({nullptr, 0, replacedName(path), 0, data, {}, {}, false, {}});
 }
 
 void createNewFile(const std::string &path, ByteView data, const std::string &existsReason)
 {
-    // "x" creates with O_EXCL, which follows no link, not even one that
-    // leads nowhere.
-    errno = 0;
-    std::FILE *file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
-        const int code = errno;
-        std::error_code failure;
-        const bool exists = fs::exists(fs::symlink_status(platform::fileSystemPath(path), failure));
-        throw writeError(path, exists ? existsReason : fileReason(code, "файл не открывается"));
-    }
-    try {
-        for (std::size_t done = 0; done < data.size();) {
-            const std::int64_t allowed = faults::writeAllowance(std::int64_t(done));
-            if (allowed <= 0)
-                throw writeError(path, systemReason(EIO));
-            const std::size_t chunk = std::min(data.size() - done, std::size_t(allowed));
-            errno = 0;
-            const std::size_t put = std::fwrite(data.data() + done, 1, chunk, file);
-            if (put < chunk)
-                throw writeError(path, fileReason(errno, "ошибка записи"));
-            done += put;
-        }
-        platform::syncToDisk(file, path);
-    } catch (...) {
-        std::fclose(file);
-        std::remove(path.c_str());
-        throw;
-    }
-    errno = 0;
-    if (std::fclose(file) != 0) {
-        const int code = errno;
-        std::remove(path.c_str());
-        throw writeError(path, fileReason(code, "ошибка записи"));
-    }
+    replace({nullptr, 0, path, 0, data, {}, {}, false, existsReason});
 }
 
 std::string withSuffix(const std::string &name, std::string_view suffix)

@@ -135,10 +135,13 @@ void writePatchedCopy(InputFile &input, std::int64_t length, const std::string &
 // Replaces `path` with `data`, as writePatchedCopy does.
 void writeWholeFile(const std::string &path, ByteView data);
 
-// Writes `data` into a new file `path`, synced; an existing name, a link
-// included even where it leads nowhere, is refused with
-// «Не удалось записать файл <path>: <existsReason>» and left as it is. A
-// failure midway removes the file again.
+// Writes `data` into a new file `path` as every save writes: a copy beside
+// it, unnamed where the system allows, written, synced and checked, then
+// given the name by a link, which refuses an existing name (a link included,
+// even one that leads nowhere): «Не удалось записать файл <path>:
+// <existsReason>», the name left as it is. Then the folder is synced, and a
+// failure of that throws WrittenUnconfirmed. The name is absent or the whole
+// file, whenever the program is ended.
 void createNewFile(const std::string &path, ByteView data, const std::string &existsReason);
 
 // The refusal of a copy that did not come out as it should:

@@ -63,6 +63,15 @@ void syncToDisk(std::FILE *file, const std::string &path);
 // none.
 int descriptorOf(std::FILE *file);
 
+// Holds the copy open at `fd` for as long as it is open, so that no other
+// save takes it for one left behind: 0, or the system's error number. Where
+// the system has no such locks, nothing is held (and nothing is removed).
+int holdCopy(int fd);
+
+// Removes the temporary copies in `folder` that saves ended outright (by
+// SIGKILL, or a power cut) left there: those no living save holds.
+void removeAbandonedCopies(const std::string &folder);
+
 // Syncs the folder of `target` after a rename into it; the system's error
 // number where that failed, else 0.
 int syncFolder(const std::string &target);

@@ -26,7 +26,8 @@ bool replaceFast(const PatchedCopy &job)
 {
     if (faults::at(faults::Point::FastSave) != 0)
         return false;
-    const std::optional<FileIdentity> identity = identityOf(job);
+    const std::optional<FileIdentity> identity = job.existsReason.empty() ? identityOf(job)
+                                                                          : std::optional<FileIdentity>();
     TemporaryCopy out(job.target, identity.has_value());
 
     Copier copier(job, out.fd());
@@ -54,7 +55,10 @@ bool replaceFast(const PatchedCopy &job)
         throw std::move(*mismatch);
     platform::requireUnchanged(job);
 
-    out.replaceTarget();
+    if (job.existsReason.empty())
+        out.replaceTarget();
+    else
+        out.becomeTarget(job.existsReason);
     return true;
 }
 

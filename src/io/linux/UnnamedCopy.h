@@ -30,8 +30,17 @@ public:
     // with the signals that remove copies held off: a kill can then leave a
     // name only between those two calls.
     void replaceTarget();
+    // Gives the finished copy the target's name, which nothing may have
+    // yet: a link, which refuses an existing name (a link that leads
+    // nowhere too) with `existsReason`.
+    void becomeTarget(const std::string &existsReason);
 
 private:
+    // Makes the copy with a name of its own from the start.
+    void makeNamed();
+    // Links the unnamed copy as `name`, by its own descriptor or through /proc.
+    int linkUnnamed(const std::string &name) const;
+
     std::string mTarget;
     std::string mPattern;  // the folder's temporary name, its letters to be chosen
     Descriptor mFd;

@@ -38,6 +38,7 @@ public:
         std::random_device device;
         std::uniform_int_distribution<int> letter(0, int(sizeof Letters) - 2);
         const std::string pattern = temporaryPattern(target);
+        platform::removeAbandonedCopies(folderOf(target));
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = pattern;
             for (std::size_t i = name.size() - 6; i < name.size(); ++i)
@@ -48,6 +49,10 @@ public:
             if (mFile) {
                 mName = name;
                 mSlot = keepCopy(mName);
+                if (const int held = platform::holdCopy(platform::descriptorOf(mFile))) {
+                    release();
+                    throw writeError(target, systemReason(held));
+                }
                 // Private until it is complete: the owner's bits alone.
                 std::error_code failure;
                 fs::permissions(platform::fileSystemPath(mName),
@@ -152,7 +157,7 @@ void replacePortable(const PatchedCopy &job)
 {
     const fs::path target = platform::fileSystemPath(job.target);
     std::error_code failure;
-    const fs::file_status old = fs::status(target, failure);
+    const fs::file_status old = job.existsReason.empty() ? fs::status(target, failure) : fs::file_status();
     // The owner's, group's and others' bits alone, as the old file has them.
     const fs::perms permissions = fs::exists(old) ? old.permissions() & fs::perms::all
                                                   : platform::newFilePermissions();
@@ -179,14 +184,23 @@ void replacePortable(const PatchedCopy &job)
         throw std::move(*mismatch);
     platform::requireUnchanged(job);
 
-    // std::filesystem's rename replaces an existing file on every system.
+    // std::filesystem's rename replaces an existing file on every system; a
+    // hard link refuses an existing name.
     std::fflush(out.file());
     if (const int injected = faults::at(faults::Point::Rename))
         failure = std::error_code(injected, std::system_category());
-    else
+    else if (job.existsReason.empty())
         fs::rename(platform::fileSystemPath(out.name()), target, failure);
+    else
+        fs::create_hard_link(platform::fileSystemPath(out.name()), target, failure);
+    if (failure && !job.existsReason.empty() && fs::exists(fs::symlink_status(target)))
+        throw writeError(job.target, job.existsReason);
     if (failure)
         throw writeError(job.target, systemReason(failure.value()));
+    if (!job.existsReason.empty()) {
+        fileReplaced();
+        return;  // the copy's own name goes with it
+    }
     fileReplaced();
     out.renamed();
 }

@@ -63,6 +63,13 @@ int descriptorOf(std::FILE *file)
 #endif
 }
 
+int holdCopy(int)
+{
+    return 0;
+}
+
+void removeAbandonedCopies(const std::string &) {}
+
 int syncFolder(const std::string &)
 {
     return 0;
