@@ -180,11 +180,12 @@ export function drawStroke() {
 export function brushOnView(view, cellOf, { onPress = () => {}, onHover = () => {} } = {}) {
   let stroke = null;
   view.addEventListener('pointerdown', (event) => {
-    if (!brush || !(state() & State.Opened)) return;
-    event.preventDefault();
-    view.focus({ preventScroll: true });
+    if (!(state() & State.Opened)) return;
     const cell = cellOf(event);
     onPress(cell);
+    if (!brush) return;
+    event.preventDefault();
+    view.focus({ preventScroll: true });
     // Left ink, right background; the middle button paints nothing.
     const colour = event.button === 0 ? 1 : event.button === 2 ? 2 : 0;
     E.call('press', cell.x * Layout.zoomFactor, cell.y * Layout.zoomFactor, colour);
@@ -268,8 +269,7 @@ export function endKeyStroke() {
 // cell it leaves and each one it reaches, one step for the whole run.
 export function cursorBy(dx, dy, paint) {
   if (!paint) endKeyStroke();
-  if (paint && !keyStroke) {
-    if (!brush) return;
+  if (paint && !keyStroke && brush) {
     E.call('press', cursor.x * Layout.zoomFactor, cursor.y * Layout.zoomFactor, 1);
     keyStroke = true;
     drawStroke();

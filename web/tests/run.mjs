@@ -1094,8 +1094,8 @@ describe('words and assistive technology', () => {
     await page.close();
   });
 
-  test('no request after the page is ready, through a whole use of it', async () => {
-    const page = await newPage();
+  for (const from of ['file://', 'a static folder']) test(`no request after the page is ready, through a whole use of it, from ${from}`, async () => {
+    const page = await newPage(from === 'file://' ? {} : { url: server.url });
     await openFile(page, samplePath);
     await toggle(page, 't1');
     await clickCell(page, 3, 3);
