@@ -546,7 +546,7 @@ void TestTools::fitSize()
         dialog->setCurrentFont(larger);
         QVERIFY(note->isVisibleTo(dialog));
         dialog->findChild<QPushButton *>(QStringLiteral("fitSize"))->click();
-        const QFont fitted = dialog->currentFont();
+        const QFont fitted = dialog->currentFittedFont();
         QCOMPARE(fitted.family(), family);
         pixels = fitted.pixelSize();
         noteAtFit = note->isVisibleTo(dialog);
@@ -603,7 +603,7 @@ void TestTools::fontDialogLooks()
         family->setFocus();
         family->selectAll();
         QTest::keyClicks(family, QStringLiteral("DejaVu Serif"));
-        QTRY_COMPARE(dialog->currentFont().family(), QStringLiteral("DejaVu Serif"));
+        QTRY_COMPARE(dialog->currentFittedFont().family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(lists[0]->currentIndex().data().toString(), QStringLiteral("DejaVu Serif"));
         dialog->reject();
     })});

@@ -184,7 +184,7 @@ void TestUnit1::dialogs()
         // 8 pt, upright and regular, in black, the digits as one line.
         auto *font = qobject_cast<FontDialog *>(shown[0]);
         QVERIFY(font);
-        const QFont offered = font->currentFont();
+        const QFont offered = font->currentFittedFont();
         QCOMPARE(offered.family(), QFontInfo(QFont(u"MS Sans Serif"_s, 8)).family());
         QCOMPARE(offered.pointSize(), 8);
         const QFontInfo resolved(offered);

@@ -155,7 +155,7 @@ bool FontDialog::eventFilter(QObject *watched, QEvent *event)
     return QFontDialog::eventFilter(watched, event);
 }
 
-QFont FontDialog::currentFont() const
+QFont FontDialog::currentFittedFont() const
 {
     QFont font = QFontDialog::currentFont();
     if (mFittedPixels > 0 && qRound(font.pointSizeF()) == mFittedPoints)
@@ -163,7 +163,7 @@ QFont FontDialog::currentFont() const
     return font;
 }
 
-QFont FontDialog::selectedFont() const
+QFont FontDialog::selectedFittedFont() const
 {
     QFont font = QFontDialog::selectedFont();
     if (mFittedPixels > 0 && qRound(font.pointSizeF()) == mFittedPoints)
@@ -186,7 +186,7 @@ void FontDialog::chooseTypedFamily(const QString &typed)
 
 void FontDialog::fitSize()
 {
-    QFont font = currentFont();
+    QFont font = currentFittedFont();
     const int pixels = largestFittingPixelSize(font, digitLayout());
     if (pixels <= 0)
         return;
@@ -207,7 +207,7 @@ void FontDialog::showCut()
     if (mFittedPixels > 0 && qRound(QFontDialog::currentFont().pointSizeF()) != mFittedPoints)
         mFittedPixels = 0;
     const DigitLayout layout = digitLayout();
-    const bool fits = digitsFit(currentFont(), layout);
+    const bool fits = digitsFit(currentFittedFont(), layout);
     mCut->setText(layout == DigitLayout::OwnCells
                       ? u"Цифры этого размера не помещаются в клетки 18 × 32: их края будут обрезаны."_s
                       : u"Цифры этого размера выходят за полосу 180 × 32: в неё попадёт только часть."_s);

@@ -35,12 +35,16 @@ public:
     // digits fit their cells, or the strip, as the layout chosen places them.
     void fitSize();
 
-    // The font chosen, at the pixel size «Подобрать размер» picked while the
-    // size shown is the one it set: the dialog itself counts in whole points.
-    QFont currentFont() const;
-    QFont selectedFont() const;
+    // The font shown and the font chosen, at the pixel size «Подобрать
+    // размер» picked while the size shown is the one it set: the dialog
+    // itself counts in whole points. QFontDialog's currentFont() and
+    // selectedFont() keep Qt's meaning.
+    QFont currentFittedFont() const;
+    QFont selectedFittedFont() const;
 
     void setVisible(bool visible) override;
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

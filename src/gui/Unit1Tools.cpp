@@ -100,7 +100,7 @@ void TForm1::font2Click()
         return;
     // Only black is ink: digits drawn in another colour are saved as background.
     engine::Image canvas = mDocument.fontCanvas();
-    renderDigits(canvas, fd->selectedFont(), fd->colour(), fd->digitLayout());
+    renderDigits(canvas, fd->selectedFittedFont(), fd->colour(), fd->digitLayout());
     mDocument.applyFont(std::move(canvas));
 }
 

@@ -22,6 +22,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define WEB_API extern "C" EMSCRIPTEN_KEEPALIVE
@@ -207,7 +208,7 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
     return guarded([&] {
         const auto fileSize = std::int64_t(size);
         if (std::optional<Error> refusal = shortImageError(fileSize, name))
-            throw *refusal;
+            throw std::move(*refusal);
         if (length != BlockLength)
             throw Error(Verb::Read, name, "файл стал короче, пока его читали");
         Page &p = page();
