@@ -16,17 +16,25 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The editor and the tool alone, so that the window shows without waiting for
+# the tests, the benchmarks and the page.
+run: configure
 	@scripts/have-display make run
+	cmake --build $(BUILD) -j $(JOBS) --target Mirolan mirolan-cli
 	$(BUILD)/src/Mirolan
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 # The layout (.clang-format) and the static checks (.clang-tidy) of every
-# tracked source; any finding fails. clang-tidy needs the built tree.
+# tracked source; any finding fails. clang-tidy needs the built tree, and the
+# compile commands of the builds that compile what this one does not: the
+# fuzzers' and the portable way of saving's (configured here, not built).
 lint: build
 	scripts/install-deps lint
+	cmake --preset fuzz $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B build/lint-portable -DMIROLAN_PORTABLE_IO=ON -DMIROLAN_BUILD_TESTS=OFF \
+	      -DMIROLAN_BUILD_BENCH=OFF -DMIROLAN_WEB=OFF $(CMAKE_FLAGS) >/dev/null
 	scripts/lint $(BUILD) $(JOBS)
 
 bench: build
