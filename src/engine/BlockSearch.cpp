@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace mirolan::engine {
 
@@ -137,7 +138,7 @@ void BlockFinder::skipZeros(std::int64_t count)
     const auto first = std::size_t(std::min<std::int64_t>(count, TailLength));
     feed(std::span(Zeros.data(), first));
     count -= std::int64_t(first);
-    if (count > std::int64_t(TailLength)) {
+    if (std::cmp_greater(count, TailLength)) {
         // The tail is all zeros now, and stays so over the hole's middle.
         mPosition += count - std::int64_t(TailLength);
         count = TailLength;
