@@ -4,6 +4,7 @@
 
 #include "core/GlyphStrip.h"
 #include "gui/Application.h"
+#include "gui/KeyBrush.h"
 #include "gui/LargeView.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
@@ -166,6 +167,7 @@ private slots:
     void largeViewKeepsItsPlace();
     void gettingAround_data();
     void gettingAround();
+    void keyboardPainting();
 
 private:
     std::unique_ptr<TForm1> mForm;
@@ -424,6 +426,105 @@ void TestDesktop::gettingAround()
     QCOMPARE(scroll->value(), to);
     QCOMPARE(QCursor::pos(), zoom->mapToGlobal(QPoint(to + 101, 50)));
     QCOMPARE(readout->text(), mirolan::readoutText({to + 101, 50}));
+}
+
+// Painting without a mouse: Tab into the zoomed view, its cursor ringed on
+// any glyph; the arrows move it a cell, End and PageDown a glyph to the
+// right, Home and PageUp to the left, the view scrolling to keep it in sight;
+// Space inks and Delete clears, one step each; Shift with the arrows inks the
+// way, one step for the run. What is saved is what mirolan-cli shows.
+void TestDesktop::keyboardPainting()
+{
+    const QString firmware = mDir->filePath(u"fw.bin"_s);
+    QVERIFY(fixtures::writeFile(firmware, fixtures::savedFirmware(3)));
+    mForm->FindTextBMP(firmware);
+    mForm->Clear();
+    auto *zoom = mForm->findChild<QWidget *>(u"Zoom"_s);
+    auto *scroll = mForm->findChild<QScrollBar *>(u"Scroll"_s);
+    auto *readout = mForm->findChild<QLabel *>(u"spPanel1"_s);
+    QVERIFY(zoom && scroll && readout);
+    QWindow *window = mForm->windowHandle();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(window, key, modifiers);
+    };
+    const auto ink = [&](int x, int y) { return mirolan::isInk(mForm->strip().pixel(x, y)); };
+
+    for (int tab = 0; tab < 10 && !zoom->hasFocus(); ++tab)
+        press(Qt::Key_Tab);
+    QVERIFY(zoom->hasFocus());
+    QCOMPARE(mForm->keyBrush()->cell(), QPoint(0, 0));
+    QCOMPARE(readout->text(), mirolan::readoutText({0, 0}));
+
+    // The brush off: the keys move the cursor and paint nothing.
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    QVERIFY(!ink(1, 0));
+    QCOMPARE(mForm->document().undoLabel(), "очистка");
+    mForm->findChild<QAction *>(u"brach"_s)->trigger();
+
+    // Three cells, three steps; the ring shows on ink and on background, the
+    // grid on and off.
+    const std::size_t start = mForm->document().stepIndex();
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    press(Qt::Key_End);
+    press(Qt::Key_Space);
+    QVERIFY(ink(2, 0) && ink(2, 1) && ink(20, 1));
+    QCOMPARE(mForm->document().stepIndex(), start + 3);
+    QCOMPARE(mForm->keyBrush()->cell(), QPoint(20, 1));
+    QCOMPARE(readout->text(), mirolan::readoutText({80, 4}));
+    for (const bool grid : {false, true}) {
+        if (mForm->gridShown() != grid)
+            mForm->findChild<QAction *>(u"Rehot"_s)->trigger();
+        const QImage picture = shown(zoom);
+        const QPoint corner(20 * 4, 4);
+        QCOMPARE(picture.pixel(corner + QPoint(-1, 1)), qRgb(255, 255, 255));
+        QCOMPARE(picture.pixel(corner + QPoint(-2, 1)), qRgb(0, 0, 0));
+        QCOMPARE(picture.pixel(corner + QPoint(4, 1)), qRgb(255, 255, 255));
+        QCOMPARE(picture.pixel(corner + QPoint(5, 1)), qRgb(0, 0, 0));
+    }
+
+    // Delete clears, and undo brings the ink back.
+    press(Qt::Key_Delete);
+    QVERIFY(!ink(20, 1));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(ink(20, 1));
+
+    // A Shift stroke of three presses: four cells, one step once Shift is up.
+    const std::size_t before = mForm->document().stepIndex();
+    for (int step = 0; step < 3; ++step)
+        QTest::keyPress(window, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyRelease(window, Qt::Key_Shift, {});
+    for (int x = 20; x <= 23; ++x)
+        QVERIFY2(ink(x, 1), qPrintable(QString::number(x)));
+    QCOMPARE(mForm->document().stepIndex(), before + 1);
+
+    // A glyph at a time to the right end, the view following; and back.
+    for (int glyph = 0; glyph < 10; ++glyph)
+        press(Qt::Key_PageDown);
+    QCOMPARE(mForm->keyBrush()->cell(), QPoint(179, 1));
+    QCOMPARE(scroll->value(), scroll->maximum());
+    press(Qt::Key_Home);
+    QCOMPARE(mForm->keyBrush()->cell(), QPoint(161, 1));
+    for (int glyph = 0; glyph < 10; ++glyph)
+        press(Qt::Key_PageUp);
+    QCOMPARE(mForm->keyBrush()->cell(), QPoint(0, 1));
+    QCOMPARE(scroll->value(), 0);
+
+    // Saved, the bytes say what the window shows.
+    const QImage strip = mForm->strip();
+    mForm->SaveFile(firmware);
+    QProcess cli;
+    cli.start(QStringLiteral(MIROLAN_CLI), {u"show"_s, firmware});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList rows = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), mirolan::StripHeight);
+    for (int y = 0; y < mirolan::StripHeight; ++y)
+        for (int x = 0; x < mirolan::StripWidth; ++x)
+            QCOMPARE(rows[y].at(x) == u'#', mirolan::isInk(strip.pixel(x, y)));
 }
 
 // The font dialog, kept between showings, comes back where it was left, not

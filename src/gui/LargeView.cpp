@@ -2,6 +2,7 @@
 
 #include "core/GlyphStrip.h"
 #include "engine/Zoom.h"
+#include "gui/KeyBrush.h"
 #include "gui/Unit1.h"
 
 #include <QGuiApplication>
@@ -32,8 +33,10 @@ StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(for
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Takes the focus from the sample field when clicked, so that Ctrl+Z
-    // then undoes a step of the document, not the field's typing.
-    setFocusPolicy(Qt::ClickFocus);
+    // then undoes a step of the document, not the field's typing; and with
+    // Tab, for the keyboard's brush.
+    form->keyBrush()->watch(this, [this](QPoint at) { return cellAt(at); },
+                            [this](QPoint cell) { return cellRect(cell); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -195,6 +198,12 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
     layout->addLayout(row);
     layout->addWidget(mSample);
     mStrip->setFocus();
+}
+
+void LargeView::showKeyCell(QPoint cell)
+{
+    if (mStrip->hasFocus())
+        mReadout->setText(readoutText(cell * ZoomFactor));
 }
 
 void LargeView::redraw()

@@ -85,6 +85,9 @@ public:
     SampleView *sampleView() const { return mSample; }
     // The document or the grid changed: both views draw again.
     void redraw();
+    // The keyboard's cursor came to `cell`: ringed and read out while the
+    // strip view has the focus.
+    void showKeyCell(QPoint cell);
     // Shows the window where and as large as it was last, or, the first time,
     // at the largest whole zoom that four fifths of the screen's width allow
     // (at least 4).

@@ -9,6 +9,7 @@
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
+#include "gui/KeyBrush.h"
 #include "gui/LargeView.h"
 #include "gui/Pictures.h"
 #include "gui/Placement.h"
@@ -189,6 +190,11 @@ void TForm1::createComponents()
     connect(Zoom, &ImageBox::mouseReleased, this,
             [this](Qt::MouseButton button, QPoint) { brushRelease(button); });
     connect(Zoom, &ImageBox::wheelTurned, this, &TForm1::ZoomMouseWheel);
+    mKeys = new KeyBrush(this);
+    mKeys->watch(Zoom, cellAt, [](QPoint cell) {
+        return QRect(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
+    });
+    connect(mKeys, &KeyBrush::moved, this, &TForm1::keyCursorMoved);
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);

@@ -27,6 +27,7 @@ class QToolButton;
 namespace mirolan::gui {
 
 class FontDialog;
+class KeyBrush;
 class ImageBox;
 class LargeView;
 class TForm3;
@@ -106,6 +107,8 @@ public:
     void brushPress(Qt::MouseButton button, QPoint cell, Qt::KeyboardModifiers modifiers);
     void brushMove(QPoint cell);
     void brushRelease(Qt::MouseButton button);
+    // The brush by keyboard and its cursor, in every view of the strip.
+    KeyBrush *keyBrush() const { return mKeys; }
     // «Крупный вид», made on its first showing.
     LargeView *largeWindow() const { return mLargeView; }
 
@@ -183,6 +186,9 @@ private:
     void importPicture(const QString &name);
     // Follows a change of the document: redraws what it touched.
     void documentChanged(const engine::Changes &changes);
+    // Follows the keyboard's cursor: ringed in the zoomed view while it has
+    // the focus, scrolled into sight, named by the readout.
+    void keyCursorMoved(QPoint cell);
     // Undo and redo available as the history allows, named after their steps.
     void showHistory();
 
@@ -239,6 +245,7 @@ private:
 
     engine::Document mDocument;
     LargeView *mLargeView = nullptr;
+    KeyBrush *mKeys = nullptr;
     // Views on the document's pixels and on the zoom drawn from them, for the
     // image components; the scratch view follows the image the document holds.
     QImage mStripView;

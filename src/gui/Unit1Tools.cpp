@@ -12,10 +12,14 @@
 #include "gui/FileName.h"
 #include "gui/FontDialog.h"
 #include "gui/ImageBox.h"
+#include "gui/KeyBrush.h"
+#include "gui/LargeView.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QScrollBar>
 
 #include <optional>
 
@@ -87,6 +91,26 @@ void TForm1::brushRelease(Qt::MouseButton button)
 {
     if (mDocument.inStroke() && mDocument.strokeColour() == brushColour(button))
         guarded([&] { mDocument.endStroke(); });
+}
+
+void TForm1::keyCursorMoved(QPoint cell)
+{
+    const QRect zoomed(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
+    if (mLargeView)
+        mLargeView->showKeyCell(cell);
+    if (!Zoom->hasFocus())
+        return;
+    // The view scrolls as little as keeps the cell, ring and all, in sight:
+    // the zoomed view shows its points from the scroll bar's position less
+    // its place in the sliding panel, as wide as the viewport.
+    const int margin = 2, frame = Zoom->x(), shown = Panel1->width();
+    const int left = zoomed.left() - margin, right = zoomed.right() + 1 + margin;
+    if (left < Scroll->value() - frame)
+        Scroll->setValue(left + frame);
+    else if (right > Scroll->value() - frame + shown)
+        Scroll->setValue(right + frame - shown);
+    // After the scroll, which reads out the cell under the pointer.
+    spPanel1->setText(mirolan::readoutText(zoomed.topLeft()));
 }
 
 void TForm1::clearallClick()
