@@ -191,7 +191,7 @@ void TForm1::createComponents()
             [this](Qt::MouseButton button, QPoint) { brushRelease(button); });
     connect(Zoom, &ImageBox::wheelTurned, this, &TForm1::ZoomMouseWheel);
     mKeys = new KeyBrush(this);
-    mKeys->watch(Zoom, cellAt, [](QPoint cell) {
+    mKeys->watch(Zoom, &mirolan::zoomToCell, [](QPoint cell) {
         return QRect(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
     });
     connect(mKeys, &KeyBrush::moved, this, &TForm1::keyCursorMoved);
