@@ -57,6 +57,28 @@ std::size_t utf8Length(std::string_view s)
     return length;
 }
 
+// The code point of one valid UTF-8 sequence.
+unsigned codePoint(std::string_view sequence)
+{
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() == 1)
+        return lead;
+    unsigned code = lead & (0x7fu >> sequence.size());
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3fu);
+    return code;
+}
+
+// Characters past ASCII that would change how the rest of a message shows:
+// the C1 controls, the line and paragraph separators, and the bidirectional
+// marks, embeddings, overrides and isolates, which could make a name, or the
+// words after it, read backwards.
+bool isHidden(unsigned code)
+{
+    return (code >= 0x80 && code <= 0x9f) || code == 0x061c || code == 0x200e || code == 0x200f
+           || (code >= 0x2028 && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+}
+
 void appendHex(std::string &out, unsigned char byte)
 {
     char hex[5];
@@ -88,10 +110,9 @@ std::string displayPath(std::string_view path)
                 break;
             }
             if (const std::size_t length = utf8Length(path)) {
-                // C1 controls (U+0080..U+009F) are escaped as well.
-                if (length == 2 && byte == 0xc2 && static_cast<unsigned char>(path[1]) < 0xa0) {
-                    appendHex(out, byte);
-                    appendHex(out, static_cast<unsigned char>(path[1]));
+                if (isHidden(codePoint(path.substr(0, length)))) {
+                    for (std::size_t i = 0; i < length; ++i)
+                        appendHex(out, static_cast<unsigned char>(path[i]));
                 } else {
                     out.append(path.substr(0, length));
                 }

@@ -55,6 +55,11 @@ TEST_CASE("a file ending inside the block does not look like the firmware, whate
           == "файл кончается внутри блока глифов: в нём 9238673 байт, а блок кончается на байте 9238702");
     CHECK_FALSE(checkIdentity(FontBlockEnd - 1, block(0)).looksLikeFirmware());
     CHECK(checkIdentity(100, {}).reason() == "файл кончается до блока глифов: в нём 100 байт");
+    // The block's first byte is the file's last that it lacks.
+    CHECK(checkIdentity(FontBlockOffset, {}).reason()
+          == "файл кончается до блока глифов: в нём 9237973 байт");
+    CHECK(checkIdentity(FontBlockOffset + 1, {}).reason()
+          == "файл кончается внутри блока глифов: в нём 9237974 байт, а блок кончается на байте 9238702");
 }
 
 TEST_CASE("the texts of the warning, the question and the refusal")

@@ -39,12 +39,37 @@ TEST_CASE("names are shown on one line, their control characters escaped")
         {"bad\xff\xfe", "bad\\xff\\xfe"},
         {"cut\xd0", "cut\\xd0"},
         {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+        // Bidirectional controls would make the name, or the words after it,
+        // read backwards: the overrides and embeddings U+202A..U+202E, the
+        // isolates U+2066..U+2069, the marks U+200E, U+200F and U+061C; and
+        // the line and paragraph separators would break the line.
+        {"gpj.\xe2\x80\xae"
+         "exe.bin",
+         "gpj.\\xe2\\x80\\xaeexe.bin"},
+        {"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad",
+         "\\xe2\\x80\\xaa\\xe2\\x80\\xab\\xe2\\x80\\xac\\xe2\\x80\\xad"},
+        {"\xe2\x81\xa6"
+         "a\xe2\x81\xa7"
+         "b\xe2\x81\xa8"
+         "c\xe2\x81\xa9",
+         "\\xe2\\x81\\xa6a\\xe2\\x81\\xa7b\\xe2\\x81\\xa8c\\xe2\\x81\\xa9"},
+        {"\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c"},
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9",
+         "a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9"},
+        // Their neighbours are text: U+200D (joining emoji), U+2027, U+202F
+        // (a narrow space), U+2065, U+206A, Arabic U+061B and U+061D.
+        {"\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xd8\x9d",
+         "\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xd8\x9d"},
+        {"\xc2\xa0\xc2\x9f", "\xc2\xa0\\xc2\\x9f"},
     };
     for (const Row &row : rows) {
         CAPTURE(row.name);
         CHECK(displayPath(row.name) == row.shown);
     }
     CHECK(Error(Verb::Open, "a\nb", "нет доступа").message() == "Не удалось открыть файл a\\nb: нет доступа");
+    CHECK(Error(Verb::LoadPicture, "\xe2\x80\xaep.bmp", "файл обрезан").message()
+          == "Не удалось загрузить рисунок \\xe2\\x80\\xaep.bmp: файл обрезан");
 }
 
 TEST_CASE("every system reason a file operation meets is Russian, whatever the locale")
