@@ -1,4 +1,5 @@
 #include "core/GlyphStrip.h"
+#include "engine/Picture.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 #include "support/BadPictures.h"
@@ -97,6 +98,9 @@ private slots:
     void kinds();
     void otherFormats_data();
     void otherFormats();
+    void deepSamples_data();
+    void deepSamples();
+    void everySixteenBitSample();
     void rleGapsAreBackground_data();
     void rleGapsAreBackground();
     void refused_data();
@@ -169,12 +173,12 @@ void TestPicture::failedExportKeepsOldFile()
 void TestPicture::kinds_data()
 {
     QTest::addColumn<QByteArray>("bmp");
-    QTest::addColumn<bool>("exactColours");  // or only ink where ink is: 16-bit channels come back scaled
+    QTest::addColumn<bool>("exactColours");  // or only ink where ink is
 
     // Widths and heights that need row padding at every depth.
     const QImage picture = patternPicture(181, 33);
     for (const fixtures::NamedBmpKind &named : fixtures::everyBmpKind())
-        QTest::newRow(named.name) << fixtures::bmpFile(picture, named.kind) << (named.kind.bitCount != 16);
+        QTest::newRow(named.name) << fixtures::bmpFile(picture, named.kind) << true;
     // And as Qt writes them.
     QTest::newRow("1-bit by Qt") << fixtures::encodedPicture(picture.convertToFormat(QImage::Format_Mono),
                                                              "bmp")
@@ -261,6 +265,10 @@ void TestPicture::otherFormats_data()
     QTest::newRow("raw PGM") << fixtures::encodedPicture(picture, "pgm") << picture;
     QTest::newRow("raw PPM") << fixtures::encodedPicture(picture, "ppm") << picture;
     QTest::newRow("plain PBM") << fixtures::plainPnm(picture, '1') << picture;
+    const QByteArray pbm = fixtures::plainPnm(picture, '1');
+    const qsizetype pixelsAt = pbm.indexOf('\n', pbm.indexOf("\n", 3) + 1) + 1;  // after the size's line
+    QTest::newRow("plain PBM, digits run together")
+        << pbm.left(pixelsAt) + pbm.mid(pixelsAt).replace(' ', QByteArray()) << picture;
     QTest::newRow("plain PGM") << fixtures::plainPnm(picture, '2') << picture;
     QTest::newRow("plain PPM") << fixtures::plainPnm(picture, '3') << picture;
 }
@@ -275,6 +283,112 @@ void TestPicture::otherFormats()
         const QImage loaded = toQImage(io::loadPicture(fixtures::local(path)));
         QCOMPARE(loaded.format(), PixelFormat);
         QCOMPARE(loaded, expected);
+    } catch (const engine::Error &error) {
+        QFAIL(qPrintable(messageOf(error)));
+    }
+}
+
+void TestPicture::deepSamples_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("levels");  // the grey each pixel of the one row shows
+
+    // Every format's samples become bytes by round(v * 255 / max), halves up:
+    // of 16 bits, 128 is ink and 129 is not, 65406 is 254 and 65407 white.
+    const QList<quint16> samples = {128, 129, 65406, 65407};
+    const QList<int> levels = {0, 1, 254, 255};
+    const auto picture = [&](QImage::Format format, const auto &pixel) {
+        QImage image(int(samples.size()), 1, format);
+        for (int x = 0; x < image.width(); ++x)
+            pixel(image, x, samples[x]);
+        return fixtures::encodedPicture(image, "png");
+    };
+    const QByteArray grey = picture(QImage::Format_Grayscale16, [](QImage &image, int x, quint16 v) {
+        reinterpret_cast<quint16 *>(image.scanLine(0))[x] = v;
+    });
+    const QByteArray colour = picture(QImage::Format_RGBX64, [](QImage &image, int x, quint16 v) {
+        image.setPixelColor(x, 0, QColor::fromRgba64(v, v, v));
+    });
+    // Black, its 16-bit alpha at the samples: opaque enough is ink, and a
+    // level of alpha a shows 255 - a.
+    const QByteArray alpha = picture(QImage::Format_RGBA64, [](QImage &image, int x, quint16 v) {
+        image.setPixelColor(x, 0, QColor::fromRgba64(0, 0, 0, v));
+    });
+    // The files are what they claim: 16 bits a sample, grey, RGB and RGBA.
+    for (const auto &[png, type] : {std::pair{grey, 0}, {colour, 2}, {alpha, 6}}) {
+        QCOMPARE(int(png[24]), 16);
+        QCOMPARE(int(png[25]), type);
+    }
+    QTest::newRow("PNG, 16-bit grey") << grey << levels;
+    QTest::newRow("PNG, 16-bit colour") << colour << levels;
+    QTest::newRow("PNG, 16-bit alpha") << alpha << QList<int>{255, 254, 1, 0};
+
+    QByteArray pgm("P5 4 1 65535\n"), ppm("P6 4 1 65535\n");
+    for (const quint16 v : samples) {
+        const QByteArray be = QByteArray(1, char(v >> 8)) + char(v & 0xff);
+        pgm += be;
+        ppm += be + be + be;
+    }
+    QTest::newRow("PGM, 16-bit") << pgm << levels;
+    QTest::newRow("PPM, 16-bit") << ppm << levels;
+    QTest::newRow("PGM, largest value 300")
+        << QByteArray("P2 3 1 300 1 299 300\n") << QList<int>{1, 254, 255};
+    QTest::newRow("PPM, largest value 300")
+        << QByteArray("P3 3 1 300 1 1 1 299 299 299 300 300 300\n") << QList<int>{1, 254, 255};
+
+    // Channels of 10 bits: 2 is 0, 3 is 1, 1020 is 254 and 1021 is 255.
+    fixtures::BmpKind tenBits{32, fixtures::BmpKind::Bitfields, 108};
+    tenBits.masks = {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000};
+    QByteArray bmp = fixtures::bmpFile(QImage(4, 1, PixelFormat), tenBits);
+    const qsizetype pixelsAt = 14 + 108;
+    const quint32 tens[] = {2, 3, 1020, 1021};
+    for (int x = 0; x < 4; ++x)
+        fixtures::putLe32(bmp, pixelsAt + 4 * x, 0xc0000000u | tens[x] << 20 | tens[x] << 10 | tens[x]);
+    QTest::newRow("BMP, 10-bit channels") << bmp << levels;
+    // Alpha of 2 bits, all set: opaque.
+    QByteArray twoBitAlpha = bmp;
+    for (int x = 0; x < 4; ++x)
+        fixtures::putLe32(twoBitAlpha, pixelsAt + 4 * x, x == 0 ? 0xc0000000u : 0x40000000u);
+    QTest::newRow("BMP, 2-bit alpha") << twoBitAlpha << QList<int>{0, 170, 170, 170};
+}
+
+void TestPicture::deepSamples()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, levels);
+    try {
+        const QImage loaded = toQImage(io::decodePicture(fixtures::bytesOf(bytes), "deep"));
+        QCOMPARE(loaded.width(), levels.size());
+        for (int x = 0; x < loaded.width(); ++x)
+            QCOMPARE(loaded.pixel(x, 0), qRgb(levels[x], levels[x], levels[x]));
+    } catch (const engine::Error &error) {
+        QFAIL(qPrintable(messageOf(error)));
+    }
+}
+
+// libpng scales PNG's 16-bit samples itself: each of the 65536 values, as
+// grey and as alpha, must give the byte of the engine's one rule.
+void TestPicture::everySixteenBitSample()
+{
+    QImage grey(256, 256, QImage::Format_Grayscale16), alpha(256, 256, QImage::Format_RGBA64);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const auto v = quint16(y * 256 + x);
+            reinterpret_cast<quint16 *>(grey.scanLine(y))[x] = v;
+            alpha.setPixelColor(x, y, QColor::fromRgba64(0, 0, 0, v));
+        }
+    }
+    try {
+        const QImage greyRead =
+            toQImage(io::decodePicture(fixtures::bytesOf(fixtures::encodedPicture(grey, "png")), "grey.png"));
+        const QImage alphaRead = toQImage(
+            io::decodePicture(fixtures::bytesOf(fixtures::encodedPicture(alpha, "png")), "alpha.png"));
+        for (int v = 0; v < 65536; ++v) {
+            const int level = engine::sampleToByte(std::uint32_t(v), 0xffff);
+            if (greyRead.pixel(v % 256, v / 256) != qRgb(level, level, level)
+                || alphaRead.pixel(v % 256, v / 256) != qRgb(255 - level, 255 - level, 255 - level))
+                QFAIL(qPrintable(u"the sample %1 is not %2"_s.arg(v).arg(level)));
+        }
     } catch (const engine::Error &error) {
         QFAIL(qPrintable(messageOf(error)));
     }

@@ -69,9 +69,9 @@ struct BmpLayout
     std::uint32_t masks[4] = {};    // red, green, blue, alpha (0: none); alpha alone without bit fields
 };
 
-// One colour mask of a bit-field picture: a single run of at most 8 set bits
-// inside the pixel. A wider one could not be scaled to a byte, and a mask with
-// gaps has no meaning.
+// One colour mask of a bit-field picture: a single run of set bits inside the
+// pixel, of any width (sampleToByte makes a byte of it). A mask with gaps has
+// no meaning.
 void checkMask(std::uint32_t mask, int bitCount, const char *channel, const std::string &path)
 {
     const auto refuse = [&](const std::string &why) {
@@ -82,8 +82,6 @@ void checkMask(std::uint32_t mask, int bitCount, const char *channel, const std:
     const std::uint32_t run = mask >> std::countr_zero(mask);
     if ((run & (run + 1)) != 0)
         refuse("состоит не из одного ряда битов");
-    if (std::popcount(run) > 8)
-        refuse("шире 8 битов");
     if (bitCount < 32 && (mask >> bitCount) != 0)
         refuse("выходит за пределы точки в " + str(bitCount) + " битов");
 }
@@ -108,8 +106,8 @@ void readMasks(Bytes file, std::int64_t at, bool withAlpha, BmpLayout &layout, c
 // `length`. Refused when they are cut off or of a kind not read here: header
 // sizes other than 12, 40, 108 and 124 bytes, depths other than 1, 4, 8, 16,
 // 24 and 32 bits, a compression other than none, run-length (4 or 8 bits) and
-// bit masks (16 or 32 bits); masks that are zero, not one run of bits, wider
-// than 8 bits, outside the pixel or overlapping; a compressed picture stored
+// bit masks (16 or 32 bits); masks that are zero, not one run of bits,
+// outside the pixel or overlapping; a compressed picture stored
 // top-down.
 BmpLayout readHeaders(Bytes head, std::int64_t length, const std::string &path)
 {
@@ -251,13 +249,11 @@ std::string paletteReason(int x, int y, int index, std::size_t colors)
            + str(std::int64_t(colors));
 }
 
-// A channel of a bit-field pixel: its bits moved to the top of a byte, as
-// every BMP reader in use scales them.
+// A channel of a bit-field pixel as a byte: all its bits set is 255.
 int channel(std::uint32_t value, std::uint32_t mask)
 {
     const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask);
-    return int(((value & mask) >> shift) << (8 - width));
+    return sampleToByte((value & mask) >> shift, mask >> shift);
 }
 
 Image decodePlain(Bytes file, const BmpLayout &layout, const std::string &path)

@@ -43,9 +43,22 @@ std::string_view formatName(PictureFormat format);
 inline constexpr std::size_t PictureHeadBytes = 4096;
 PictureFormat sniffPicture(std::span<const std::uint8_t> head);
 
-// Qt's own default of QImageReader::allocationLimit() in megabytes, for a front
-// end with no Qt to ask.
-inline constexpr std::int64_t DefaultAllocationLimitMb = 256;
+// The one limit of every front end: a picture whose pixels would take more than
+// this many megabytes at four bytes a pixel (from 5,793 × 5,793 on) is refused,
+// and so is a picture file larger than it. The scratch image holds the whole
+// picture and the history keeps it with its import step, so that a few of them
+// still fit in a browser tab's memory beside the file they came from.
+inline constexpr std::int64_t PictureLimitMb = 128;
+
+// A sample of 0..max as a byte, max from 1 to 2^32 - 1: round(value * 255 / max),
+// halves up. The one conversion of every format's samples to 8 bits, colour and
+// alpha alike: BMP bit fields of any width, PGM and PPM of any largest value,
+// PNG of 16 bits (and of 1, 2 or 4, which it gives the same values as libpng's
+// expansion).
+constexpr int sampleToByte(std::uint32_t value, std::uint32_t max) noexcept
+{
+    return int((std::uint64_t(value) * 510 + max) / (std::uint64_t(max) * 2));
+}
 
 // A PNG decoder of the front end: the picture of a whole file, every pixel
 // straight from it, transparency already laid over the background
@@ -55,8 +68,9 @@ using PngDecoder = std::function<Image(std::span<const std::uint8_t> bytes, cons
 struct PictureOptions
 {
     // The most a picture may take in memory at four bytes a pixel, and the
-    // most a picture file may hold; 0 or less for no limit.
-    std::int64_t allocationLimitMb = DefaultAllocationLimitMb;
+    // most a picture file may hold; 0 or less for no limit. Front ends keep
+    // PictureLimitMb, so that they agree; the tests try smaller ones.
+    std::int64_t allocationLimitMb = PictureLimitMb;
     // Without one, PNG is refused as a format not read here.
     PngDecoder png;
 };

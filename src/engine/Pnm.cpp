@@ -162,31 +162,22 @@ void checkRawLength(const PnmHeader &header, std::int64_t length, const std::str
         throw pictureError(path, cutReason(std::int64_t(header.dataAt) + row * header.height, length));
 }
 
-// Grey levels go through 16 bits and are cut down to 8, colour channels are
-// rounded: the values other readers give the same files.
-int greyLevel(std::int64_t value, std::int64_t maxValue)
-{
-    return int(value * 65535 / maxValue / 257);
-}
-int colourLevel(std::int64_t value, std::int64_t maxValue)
-{
-    return int((value * 65535 / maxValue * 255 + 32767) / 65535);
-}
-
 Rgb pixelOf(const PnmHeader &header, const std::int64_t *values)
 {
+    const auto level = [&header](std::int64_t value) {
+        return sampleToByte(std::uint32_t(value), std::uint32_t(header.maxValue));
+    };
     switch (header.type) {
     case '1':
     case '4':
         return values[0] != 0 ? Ink : Background;
     case '2':
     case '5': {
-        const int grey = greyLevel(values[0], header.maxValue);
+        const int grey = level(values[0]);
         return rgb(grey, grey, grey);
     }
     default:
-        return rgb(colourLevel(values[0], header.maxValue), colourLevel(values[1], header.maxValue),
-                   colourLevel(values[2], header.maxValue));
+        return rgb(level(values[0]), level(values[1]), level(values[2]));
     }
 }
 
@@ -196,8 +187,42 @@ std::string valueTooLarge(const PnmHeader &header, int x, int y, std::int64_t va
            + str(value) + " больше наибольшего " + str(header.maxValue) + " по заголовку";
 }
 
+// A plain PBM's pixels are single characters "0" or "1", with or without
+// blanks between them: "101" is three pixels.
+Image decodePlainBitmap(Bytes file, const PnmHeader &header, const std::string &path)
+{
+    const int width = int(header.width), height = int(header.height);
+    Image picture = newPicture(width, height, path);
+    const std::int64_t total = header.width * header.height;
+    std::size_t at = header.dataAt;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            at = skipBlanks(file, at);
+            if (at == file.size())
+                throw pictureError(path, "файл обрезан: в нём " + str(std::int64_t(y) * width + x)
+                                             + " значений точек из " + str(total));
+            if (file[at] != '0' && file[at] != '1')
+                throw pictureError(path, "у точки (" + str(x) + ", " + str(y) + ") PBM значение «"
+                                             + wordText(file, at, wordEnd(file, at)) + "» — не 0 и не 1");
+            picture.setPixel(x, y, file[at] == '1' ? Ink : Background);
+            ++at;
+        }
+    }
+    // A file cut short would end right after a pixel: the last one must be
+    // followed by a blank, as the last number of any plain file.
+    if (at == file.size())
+        throw pictureError(path, "файл обрезан: он кончается в значении точки (" + str(width - 1) + ", "
+                                     + str(height - 1) + "), без пробела или конца строки после него");
+    if (!isSpace(file[at]) && file[at] != '#')
+        throw pictureError(path, "после последней точки PBM стоит «" + wordText(file, at, wordEnd(file, at))
+                                     + "», а не пробел или конец строки");
+    return picture;
+}
+
 Image decodePlain(Bytes file, const PnmHeader &header, const std::string &path)
 {
+    if (header.type == '1')
+        return decodePlainBitmap(file, header, path);
     const int width = int(header.width), height = int(header.height), channels = header.channels();
     Image picture = newPicture(width, height, path);
     const std::int64_t total = header.width * header.height * channels;
@@ -213,12 +238,9 @@ Image decodePlain(Bytes file, const PnmHeader &header, const std::string &path)
                                                  + str(total));
                 const std::size_t end = wordEnd(file, at);
                 const std::optional<std::int64_t> value = number(file, at, end, header.maxValue);
-                // A PBM's pixels are single digits; "01" would be two pixels to
-                // some readers and one to others.
-                if (!value || (header.type == '1' && (end - at != 1 || *value > 1)))
+                if (!value)
                     throw pictureError(path, "у точки (" + str(x) + ", " + str(y) + ") " + header.name()
-                                                 + " значение «" + wordText(file, at, end) + "» — не "
-                                                 + (header.type == '1' ? "0 и не 1" : "число"));
+                                                 + " значение «" + wordText(file, at, end) + "» — не число");
                 if (*value > header.maxValue)
                     throw pictureError(path, valueTooLarge(header, x, y, *value));
                 // A number that runs to the end of the file may have been cut

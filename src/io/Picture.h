@@ -16,12 +16,10 @@ namespace mirolan::io {
 // Its first bytes are read and judged before the rest: a format other than
 // BMP, PNG and PBM/PGM/PPM («формат SVG не поддерживается (подходят BMP, PNG,
 // PBM/PGM/PPM)»), headers that are cut or lie, a declared size or a file
-// larger than the allocation limit (Qt's image readers': 256 MB, 128 MB where
-// the program is built with a Qt older than 6.5, or QT_IMAGEIO_MAXALLOC's
-// number of megabytes, read as the program runs) are refused at once, in
-// constant memory; then the whole file is decoded by the engine (BMP,
-// PBM/PGM/PPM) or libpng (PNG). Anything but a regular file is refused
-// before a byte of it is read. Every refusal is an engine::Error
+// larger than the engine's limit (engine::PictureLimitMb, the same in every
+// front end) are refused at once, in constant memory; then the whole file is
+// decoded by the engine (BMP, PBM/PGM/PPM) or libpng (PNG). Anything but a
+// regular file is refused before a byte of it is read. Every refusal is an engine::Error
 // «Не удалось загрузить рисунок <path>: <reason>».
 engine::Image loadPicture(const std::string &path);
 

@@ -126,7 +126,9 @@ bool readPng(Read &read)
         pixelBytes = 1;
     } else {
         // Every other kind to 8-bit RGBA: grey levels expanded, a tRNS chunk
-        // made into alpha, 16-bit channels rounded, opaque kinds filled.
+        // made into alpha, opaque kinds filled, 16-bit channels scaled by
+        // libpng, whose scaling is round(v * 255 / 65535), the engine's
+        // sampleToByte of every other format, for each of the 65536 values.
         png_set_expand(read.png);
         png_set_scale_16(read.png);
         png_set_gray_to_rgb(read.png);

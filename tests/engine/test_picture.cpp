@@ -5,6 +5,7 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -186,7 +187,7 @@ TEST_CASE("the limit is applied to the header and to the file's size before the 
     CHECK_THROWS_WITH_AS(
         inspectPicture(headed, ThreeGiB, "big.bmp", {}),
         "Не удалось загрузить рисунок big.bmp: файл в 3221225472 байт слишком велик для рисунка, "
-        "можно не больше 256 МБ",
+        "можно не больше 128 МБ",
         Error);
     CHECK(inspectPicture(headed, 14 + 40 + 540 * 32, "p", {}) == PictureFormat::Bmp);
     // A declared size over the limit, judged before the rows are looked for.
@@ -220,12 +221,13 @@ TEST_CASE("BMP pixels come from the file, rows padded to four bytes")
     wide.pop_back();
     CHECK(refusal(wide).find("файл обрезан") != std::string::npos);
 
-    // Channels of a bit field move to the top of their byte; 24 and 32 bits as stored.
+    // A bit field with all its bits set is 255 (below, every width); 24 and
+    // 32 bits as stored.
     const Image masked = decode(bmp(2, 1, 16, 3, {}, {0x1f, 0xf8, 0xe0, 0x07}, 40, {0xf800, 0x07e0, 0x001f}));
-    CHECK(masked.pixel(0, 0) == rgb(0xf8, 0, 0xf8));
-    CHECK(masked.pixel(1, 0) == rgb(0, 0xfc, 0));
+    CHECK(masked.pixel(0, 0) == rgb(255, 0, 255));
+    CHECK(masked.pixel(1, 0) == rgb(0, 255, 0));
     const Image fiveFive = decode(bmp(1, 1, 16, 0, {}, {0x1f, 0x7c, 0, 0}));
-    CHECK(fiveFive.pixel(0, 0) == rgb(0xf8, 0, 0xf8));
+    CHECK(fiveFive.pixel(0, 0) == rgb(255, 0, 255));
     CHECK(decode(bmp(1, 1, 24, 0, {}, {1, 2, 3, 0})).pixel(0, 0) == rgb(3, 2, 1));
     CHECK(decode(bmp(1, 1, 32, 0, {}, {1, 2, 3, 0})).pixel(0, 0) == rgb(3, 2, 1));
 
@@ -257,6 +259,131 @@ TEST_CASE("transparency: alpha 0 everywhere is opaque for 32-bit BMPs only")
     CHECK(sixteen.pixel(1, 0) == Background);
     CHECK(overBackground(0, 0, 0, 0) == Background);
     CHECK(overBackground(10, 20, 30, 255) == rgb(10, 20, 30));
+}
+
+TEST_CASE("a bit field of any width becomes a byte by one rule, colour and alpha alike")
+{
+    // The byte that 1, max - 1 and max of a channel of `bits` bits become:
+    // round(v * 255 / max), halves up.
+    struct Width
+    {
+        int bits;
+        int one, belowMax;
+    };
+    const Width widths[] = {{1, 255, 0}, {2, 85, 170}, {3, 36, 219}, {4, 17, 238}, {5, 8, 247},
+                            {6, 4, 251}, {7, 2, 253},  {8, 1, 254},  {10, 0, 255}, {16, 0, 255}};
+    for (const Width &width : widths) {
+        for (int channel = 0; channel < 4; ++channel) {
+            CAPTURE(width.bits);
+            CAPTURE(channel);
+            // The channel tried at the bottom of the pixel, the others above it.
+            std::vector<std::uint32_t> masks(4);
+            const std::uint32_t max = (std::uint32_t(1) << width.bits) - 1;
+            const int otherBits = std::min(8, (32 - width.bits) / 3);
+            int shift = width.bits;
+            for (int other = 0; other < 4; ++other) {
+                if (other == channel) {
+                    masks[std::size_t(other)] = max;
+                    continue;
+                }
+                masks[std::size_t(other)] = ((std::uint32_t(1) << otherBits) - 1) << shift;
+                shift += otherBits;
+            }
+            // Three pixels, the channel at 1, max - 1 and max, every other
+            // channel 0 but alpha, which is whole.
+            Bytes pixels;
+            for (const std::uint32_t value : {std::uint32_t(1), max - 1, max}) {
+                const std::uint32_t word = value | (channel == 3 ? 0 : masks[3]);
+                for (int b = 0; b < 4; ++b)
+                    pixels.push_back(std::uint8_t(word >> (8 * b)));
+            }
+            const Image got = decode(bmp(3, 1, 32, 3, {}, pixels, 108, masks));
+            const auto shown = [&](int level) {
+                // Alpha lays black over the background: a level of alpha a shows 255 - a.
+                if (channel == 3)
+                    return rgb(255 - level, 255 - level, 255 - level);
+                return rgb(channel == 0 ? level : 0, channel == 1 ? level : 0, channel == 2 ? level : 0);
+            };
+            CHECK(got.pixel(0, 0) == shown(width.one));
+            CHECK(got.pixel(1, 0) == shown(width.belowMax));
+            CHECK(got.pixel(2, 0) == shown(255));
+        }
+    }
+    // Opaque black of 16-bit files whose alpha is one bit or four, and of a
+    // 32-bit one whose alpha is two bits: ink.
+    CHECK(decode(bmp(1, 1, 16, 3, {}, {0x00, 0x80, 0, 0}, 108, {0x7c00, 0x03e0, 0x001f, 0x8000})).pixel(0, 0)
+          == Ink);
+    CHECK(decode(bmp(1, 1, 16, 3, {}, {0x00, 0xf0, 0, 0}, 108, {0x0f00, 0x00f0, 0x000f, 0xf000})).pixel(0, 0)
+          == Ink);
+    CHECK(decode(bmp(1, 1, 32, 3, {}, {0, 0, 0, 0xc0}, 108, {0xff0000, 0xff00, 0xff, 0xc0000000})).pixel(0, 0)
+          == Ink);
+}
+
+TEST_CASE("PGM and PPM samples of any largest value become bytes by the same rule as bit fields")
+{
+    // round(v * 255 / max), halves up, grey and colour alike: at 65535, 128
+    // is still ink and 129 is not; 65406 is 254 and 65407 is 255.
+    struct Row
+    {
+        std::string_view file;
+        int level;
+    };
+    const Row rows[] = {
+        {"P2 1 1 300 1 ", 1},
+        {"P3 1 1 300 1 1 1 ", 1},
+        {"P2 1 1 2 1 ", 128},
+        {"P3 1 1 2 1 1 1 ", 128},
+        {"P2 1 1 65535 200 ", 1},
+        {"P3 1 1 65535 200 200 200 ", 1},
+        {"P2 1 1 65535 128 ", 0},
+        {"P2 1 1 65535 129 ", 1},
+        {"P2 1 1 65535 65406 ", 254},
+        {"P2 1 1 65535 65407 ", 255},
+        {std::string_view("P5 1 1 65535\n\x00\x80", 15), 0},
+        {std::string_view("P5 1 1 65535\n\x00\x81", 15), 1},
+        {std::string_view("P6 1 1 65535\n\x00\x80\x00\x80\x00\x80", 19), 0},
+        {std::string_view("P6 1 1 65535\n\x00\x81\x00\x81\x00\x81", 19), 1},
+        {std::string_view("P6 1 1 65535\n\xff\x7e\xff\x7e\xff\x7e", 19), 254},
+        {std::string_view("P6 1 1 65535\n\xff\x7f\xff\x7f\xff\x7f", 19), 255},
+        {std::string_view("P5 1 1 300\n\x00\x01", 13), 1},
+    };
+    for (const Row &row : rows) {
+        CAPTURE(row.file);
+        CHECK(decode(bytesOf(row.file)).pixel(0, 0) == rgb(row.level, row.level, row.level));
+    }
+    CHECK(sampleToByte(0, 1) == 0);
+    CHECK(sampleToByte(0xffffffffu, 0xffffffffu) == 255);
+    CHECK(sampleToByte(0x7fffffffu, 0xffffffffu) == 127);
+    CHECK(sampleToByte(0x80000000u, 0xffffffffu) == 128);
+}
+
+TEST_CASE("run-length runs that would leave the picture are refused before a pixel is written")
+{
+    // Each on a picture of 4 x 1, whose one row is both the first and the
+    // last: a run one pixel too long would write past the picture's end.
+    struct Row
+    {
+        const char *name;
+        Bytes stream;
+        bool rle4;
+    };
+    const Row rows[] = {
+        {"RLE8, a run of 5", {5, 0, 0, 1}, false},
+        {"RLE8, 5 pixels one by one", {0, 5, 0, 0, 0, 0, 0, 0, 0, 1}, false},
+        {"RLE8, a run to the end and one more", {4, 0, 1, 0, 0, 1}, false},
+        {"RLE8, a jump and a run past the end", {0, 2, 2, 0, 3, 0, 0, 1}, false},
+        {"RLE4, a run of 5", {5, 0x01, 0, 1}, true},
+        {"RLE4, 5 pixels one by one", {0, 5, 0x01, 0x01, 0x00, 0, 0, 1}, true},
+        {"RLE8, a run on a row below the picture", {0, 0, 1, 0, 0, 1}, false},
+    };
+    for (const Row &row : rows) {
+        const std::string name = row.name;
+        CAPTURE(name);
+        CHECK(refusal(bmp(4, 1, row.rle4 ? 4 : 8, row.rle4 ? 2 : 1, Palette3, row.stream))
+              == "Не удалось загрузить рисунок p: поток точек BMP выходит за пределы рисунка 4 × 1");
+    }
+    // The longest run that fits is taken.
+    CHECK(decode(bmp(4, 1, 8, 1, Palette3, {4, 2, 0, 1})) == Image(4, 1, Grey));
 }
 
 TEST_CASE("run-length streams: gaps are background, absolute runs padded to 16 bits")
@@ -315,6 +442,11 @@ TEST_CASE("PBM, PGM and PPM: every valid kind read exactly")
     };
     const Row rows[] = {
         {"plain PBM, comments anywhere", "P1\n# made by hand\n3 #w\n1\n1 0\n1\n", {Ink, Background, Ink}},
+        // Each pixel of a plain PBM is one digit, blanks between them or not.
+        {"plain PBM, digits run together", "P1\n3 1\n101\n", {Ink, Background, Ink}},
+        {"plain PBM, digits in runs and alone",
+         "P1 5 1 10 0\t1#c\n1 ",
+         {Ink, Background, Background, Ink, Ink}},
         // A comment ends at a carriage return as at a newline, as the format
         // has it: files with the old Mac line ends read as they were meant.
         {"plain PGM, lines ended by carriage returns",
@@ -322,9 +454,9 @@ TEST_CASE("PBM, PGM and PPM: every valid kind read exactly")
          {Ink, Background, Background}},
         {"raw PBM, its padding bits ignored", std::string_view("P4 3 1\n\xbf", 8), {Ink, Background, Ink}},
         {"plain PGM, 4 bits", "P2 3 1 15 0 7 15 ", {Ink, rgb(0x77, 0x77, 0x77), Background}},
-        {"plain PGM, above 8 bits", "P2 2 1 1000\n500 1000\n", {rgb(127, 127, 127), Background}},
+        {"plain PGM, above 8 bits", "P2 2 1 1000\n500 1000\n", {rgb(128, 128, 128), Background}},
         {"raw PGM", std::string_view("P5\n2 1\n255\n\x00\x80", 13), {Ink, Grey}},
-        {"raw PGM, 16 bits", std::string_view("P5 1 1 65535\n\x80\x00", 15), {rgb(127, 127, 127)}},
+        {"raw PGM, 16 bits", std::string_view("P5 1 1 65535\n\x80\x00", 15), {rgb(128, 128, 128)}},
         {"plain PPM", "P3 1 1 7 1 2 3\n", {rgb(36, 73, 109)}},
         {"raw PPM", std::string_view("P6 1 1 255\n\x11\x22\x33", 14), {rgb(0x11, 0x22, 0x33)}},
         {"raw PPM, 16 bits",
@@ -353,7 +485,11 @@ TEST_CASE("PBM, PGM and PPM files that are cut or lie are refused")
     };
     const Row rows[] = {
         {"plain PBM, a pixel short", "P1 3 2 0 1 0 1 0\n", "файл обрезан: в нём 5 значений точек из 6"},
-        {"plain PBM, digits run together", "P1 3 1 010", "значение «010» — не 0 и не 1"},
+        {"plain PBM, a digit too many", "P1 3 1 0101\n", "после последней точки PBM стоит «1»"},
+        {"plain PBM, no blank after its digits", "P1 3 1 010", "кончается в значении точки (2, 0)"},
+        {"plain PBM, a letter among its digits", "P1 3 1 1x0\n",
+         "у точки (1, 0) PBM значение «x0» — не 0 и не 1"},
+        {"plain PBM, digits run together a pixel short", "P1 2 2 101\n", "в нём 3 значений точек из 4"},
         {"plain PBM, a 2", "P1 1 1 2", "не 0 и не 1"},
         {"plain PGM, a value above the largest", "P2 1 1 15 16", "значение 16 больше наибольшего 15"},
         {"plain PPM, not a number", "P3 1 1 255 1 2 x", "значение «x» — не число"},

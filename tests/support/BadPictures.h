@@ -7,11 +7,11 @@
 // mirolan-cli all run the same list, each file written as "bad.bmp" with
 // writeBadPicture.
 
+#include "engine/Picture.h"
 #include "support/BmpFiles.h"
 #include "support/Fixtures.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QString>
 
@@ -307,7 +307,7 @@ inline QList<BadPicture> badPictures()
     QImage titled = strip;
     titled.setText(QStringLiteral("Title"), QStringLiteral("glyphs"));
     const QByteArray png = encodedPicture(titled, "png");
-    const qint64 limitMb = QImageReader::allocationLimit();
+    const qint64 limitMb = mirolan::engine::PictureLimitMb;
     const auto unsupported = [](QStringView format) {
         return QStringLiteral("формат %1 не поддерживается (подходят BMP, PNG, PBM/PGM/PPM)").arg(format);
     };
@@ -341,7 +341,6 @@ inline QList<BadPicture> badPictures()
          QStringLiteral("перекрываются")},
         {QStringLiteral("mask with a gap"), withLe32(masks, 54 + 8, 0x0015),
          QStringLiteral("не из одного ряда")},
-        {QStringLiteral("mask wider than 8 bits"), withLe32(masks, 54, 0xffc0), QStringLiteral("шире 8")},
         {QStringLiteral("mask outside a 16-bit pixel"), withLe32(masks, 54, 0x1f0000),
          QStringLiteral("за пределы")},
         {QStringLiteral("header of 0x7fffffff x 0x7fffffff"),
@@ -351,6 +350,10 @@ inline QList<BadPicture> badPictures()
          QStringLiteral("слишком велик")},
         {QStringLiteral("header at the allocation limit, without pixels"),
          withLe32(withLe32(plain.left(54), 18, 1024), 22, quint32(limitMb * 256)), cut},
+        {QStringLiteral("BMP of width 0"), withLe32(plain, 18, 0),
+         QStringLiteral("в заголовке BMP неверный размер рисунка 0 × 32")},
+        {QStringLiteral("BMP of height 0"), withLe32(plain, 22, 0),
+         QStringLiteral("в заголовке BMP неверный размер рисунка 180 × 0")},
         {QStringLiteral("compressed and top-down"), withLe32(rle8, 22, quint32(-mirolan::StripHeight)),
          QStringLiteral("сверху вниз")},
         {QStringLiteral("two colour planes"),
@@ -471,13 +474,18 @@ inline QList<BadPicture> badPictures()
                     QStringLiteral("у точки (179, 31) рисунка PNG цвет %1 вне палитры из %1").arg(colours)});
     }
     // Small on disk and in Qt's own one-bit form, but over the limit in the
-    // strip's format: its side from Qt's allocation limit, which differs
-    // between Qt versions.
+    // strip's format.
     const int side = int(std::sqrt(double(limitMb) * 1024 * 1024 / 4)) + 16;
     QImage wide(side, side, QImage::Format_Mono);
     wide.fill(1);
     bad.append({QStringLiteral("PNG over the limit once converted"), encodedPicture(wide, "png"),
                 QStringLiteral("слишком велик")});
+    // A whole 1-bit BMP of 6 MB whose pixels would take 187 MB.
+    QImage large(7000, 7000, QImage::Format_Mono);
+    large.fill(1);
+    bad.append(
+        {QStringLiteral("1-bit BMP of 7000 x 7000"), encodedPicture(large, "bmp"),
+         QStringLiteral("рисунок 7000 × 7000 точек слишком велик, в памяти он занял бы больше 128 МБ")});
     return bad;
 }
 

@@ -43,7 +43,7 @@ inline void putLe32(QByteArray &bytes, qsizetype at, quint32 value)
 
 namespace detail {
 
-// A channel of 8 bits scaled into a mask.
+// A channel of 8 bits scaled into a mask: 255 all its bits.
 inline quint32 intoMask(int channel, quint32 mask)
 {
     if (mask == 0)
@@ -51,8 +51,8 @@ inline quint32 intoMask(int channel, quint32 mask)
     int shift = 0;
     while (((mask >> shift) & 1) == 0)
         ++shift;
-    const quint32 max = mask >> shift;
-    return (quint32(channel) * max / 255) << shift;
+    const quint64 max = mask >> shift;
+    return quint32(quint64(channel) * max / 255) << shift;
 }
 
 inline void appendRleRow(QByteArray &out, const QList<int> &row, bool rle4)
@@ -225,6 +225,18 @@ inline QList<NamedBmpKind> everyBmpKind()
         {"32-bit masks", {32, K::Bitfields, 40, false, {}, {0xff0000, 0xff00, 0xff, 0}}},
         {"32-bit masks, version 4 header with alpha",
          {32, K::Bitfields, 108, false, {}, {0xff00, 0xff0000, 0xff000000, 0xff}}},
+        // Channels narrower or wider than a byte, alpha too: all their bits
+        // set is 255, so that opaque black stays ink.
+        {"16-bit masks 1-5-5-5, version 4 header",
+         {16, K::Bitfields, 108, false, {}, {0x7c00, 0x03e0, 0x001f, 0x8000}}},
+        {"16-bit masks 4-4-4-4, version 4 header",
+         {16, K::Bitfields, 108, false, {}, {0x0f00, 0x00f0, 0x000f, 0xf000}}},
+        {"32-bit masks, 1-bit alpha",
+         {32, K::Bitfields, 108, false, {}, {0xff0000, 0xff00, 0xff, 0x80000000}}},
+        {"32-bit masks, 2-bit alpha",
+         {32, K::Bitfields, 108, false, {}, {0xff0000, 0xff00, 0xff, 0xc0000000}}},
+        {"32-bit masks 2-10-10-10",
+         {32, K::Bitfields, 108, false, {}, {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000}}},
         {"24-bit, version 5 header", {24, K::Plain, 124}},
         {"8-bit RLE, version 5 header", {8, K::Rle8, 124}},
         {"OS/2 1-bit", {1, K::Plain, 12, false, {mirolan::Ink, mirolan::Background}}},

@@ -45,7 +45,8 @@ QByteArray pnmHeader(const char *magic, const QImage &image, int maxValue)
     return header;
 }
 
-QByteArray pbm(const QImage &image, bool plain)
+// A plain PBM's digits with a blank after each, or run together.
+QByteArray pbm(const QImage &image, bool plain, bool blanks = true)
 {
     QByteArray bytes = pnmHeader(plain ? "P1" : "P4", image, 0);
     for (int y = 0; y < image.height(); ++y) {
@@ -54,7 +55,8 @@ QByteArray pbm(const QImage &image, bool plain)
             const bool ink = mirolan::isInk(image.pixel(x, y));
             if (plain) {
                 bytes += ink ? '1' : '0';
-                bytes += (x + 1) % 35 == 0 ? '\n' : ' ';
+                if (blanks)
+                    bytes += (x + 1) % 35 == 0 ? '\n' : ' ';
                 continue;
             }
             byte = quint8(byte | (ink ? 0x80 >> (x % 8) : 0));
@@ -140,6 +142,7 @@ int main(int argc, char **argv)
     for (const NamedBmpKind &kind : everyBmpKind())
         addGood(QString::fromLatin1(kind.name), QStringLiteral("bmp"), bmpFile(image, kind.kind));
     addGood(QStringLiteral("plain PBM"), QStringLiteral("pbm"), pbm(image, true));
+    addGood(QStringLiteral("plain PBM, digits run together"), QStringLiteral("pbm"), pbm(image, true, false));
     addGood(QStringLiteral("raw PBM"), QStringLiteral("pbm"), pbm(image, false));
     addGood(QStringLiteral("plain PGM"), QStringLiteral("pgm"), pnm(image, false, true, 255));
     addGood(QStringLiteral("raw PGM"), QStringLiteral("pgm"), pnm(image, false, false, 255));
@@ -194,8 +197,7 @@ int main(int argc, char **argv)
     const QJsonObject manifest{{QStringLiteral("good"), goods},
                                {QStringLiteral("bad"), bads},
                                {QStringLiteral("other"), others},
-                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")},
-                               {QStringLiteral("limitMb"), QImageReader::allocationLimit()}};
+                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")}};
     ok = put(root, QStringLiteral("manifest.json"), QJsonDocument(manifest).toJson()) && ok;
     return ok ? 0 : 1;
 }

@@ -305,18 +305,12 @@ describe('pictures', () => {
   test('every bad picture is refused with the message of mirolan-cli, the strip kept', async () => {
     const kept = await shownStrip(page);
     for (const { file, name } of manifest.bad) {
-      // The page keeps the picture size limit of the engine; the tool, that of
-      // the Qt it is built with, which differs between Qt versions: a picture
-      // made just over the tool's limit may be under the page's.
-      const limits = /allocation limit|over the limit/.test(name) && manifest.limitMb !== 256;
-      if (limits && /over the limit/.test(name)) continue;
       await importPicture(join(fixtures, 'bad', file));
       const text = await message(page);
       const run = cli(opts, ['import', copyOf(samplePath, 'refused.bin'), file], join(fixtures, 'bad'));
       assert.equal(run.status, 1, name);
-      const limit = (m) => m.replace(/больше \d+ МБ/, 'больше … МБ');
-      if (limits) assert.match(text, /^Не удалось загрузить рисунок /, name);
-      else assert.equal(limit(text), limit(run.stderr), name);
+      // One limit, the engine's, so one message for every row.
+      assert.equal(text, run.stderr, name);
       await answer(page, 'OK');
       assert.deepEqual(await shownStrip(page), kept, name);
     }
