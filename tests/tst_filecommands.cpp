@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -98,6 +99,8 @@ private slots:
     void failures_data();
     void failures();
     void refusedFirstOpenKeepsStartState();
+    void blockElsewhere_data();
+    void blockElsewhere();
     void saveFaults_data();
     void saveFaults();
     void saveWaitsForAnother();
@@ -608,6 +611,77 @@ void TestFileCommands::saveWaitsForAnother()
     QVERIFY2(waited, "the save went on while another held the lock");
     QCOMPARE(readFile(file), patched(other, firmware(1)));
     QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(file));
+}
+
+// A release whose block is not at the fixed offset: Open finds it and asks,
+// and a block opened there is saved back there, every other byte kept.
+void TestFileCommands::blockElsewhere_data()
+{
+    QTest::addColumn<QList<qint64>>("offsets");  // where the blocks lie
+    QTest::addColumn<int>("chosen");               // the one opened; -1: Нет
+    const qint64 moved = FontBlockOffset + 1;
+    QTest::newRow("moved by one byte, Да") << QList<qint64>{moved} << 0;
+    QTest::newRow("moved by one byte, Нет") << QList<qint64>{moved} << -1;
+    QTest::newRow("two blocks, the second chosen") << QList<qint64>{3000, FontBlockOffset + 5000} << 1;
+    QTest::newRow("two blocks, none chosen") << QList<qint64>{3000, FontBlockOffset + 5000} << -1;
+}
+
+void TestFileCommands::blockElsewhere()
+{
+    QFETCH(QList<qint64>, offsets);
+    QFETCH(int, chosen);
+    const QByteArray unmoved = firmware(1);
+    QVERIFY(writeFile(path(u"unmoved.bin"_s), unmoved));
+    run("N4", {chooseFile(path(u"unmoved.bin"_s))});
+    const QImage glyphs = mWindow->strip();
+
+    const QByteArray block = unmoved.mid(FontBlockOffset, qsizetype(BlockLength));
+    QByteArray image = fixtures::firmwareImage();
+    for (const qint64 offset : offsets)
+        image.replace(offset, block.size(), block);
+    const QString file = path(u"fw.bin"_s);
+    QVERIFY(writeFile(file, image));
+
+    const modal::Answer answer = offsets.size() == 1 ? press(chosen < 0 ? QMessageBox::No : QMessageBox::Yes)
+                                                     : modal::as<QInputDialog>([&](QInputDialog *list) {
+        QCOMPARE(list->comboBoxItems().size(), offsets.size());
+        if (chosen < 0) {
+            list->reject();
+            return;
+        }
+        list->setTextValue(list->comboBoxItems().at(chosen));
+        list->accept();
+    });
+    const QList<modal::Shown> seen = run("N4", {chooseFile(file), answer});
+    QCOMPARE(seen.size(), 2);
+    if (offsets.size() == 1)
+        QCOMPARE(seen[1].text, u"Блок глифов найден по смещению 0x8CF5D6, а не 0x8CF5D5. Открыть его?"_s);
+    QCOMPARE(mWindow->currentFile(), file);
+    const QString panel = mWindow->findChild<QLabel *>(u"spPanel0"_s)->text();
+    if (chosen < 0) {
+        // The fixed offset, as before: not the firmware.
+        QVERIFY2(panel.startsWith(u"Не похоже на прошивку C2"_s), qPrintable(panel));
+        QVERIFY(mWindow->strip() != glyphs);
+        return;
+    }
+    const qint64 offset = offsets[chosen];
+    QCOMPARE(panel, u"Блок глифов по смещению 0x"_s + QString::number(offset, 16).toUpper());
+    QCOMPARE(mWindow->strip(), glyphs);
+
+    // Save asks only «Сохранить в …»: at the block's own offset the file
+    // looks like the firmware; the bytes stay the file's own.
+    QCOMPARE(run("N5", {press(QMessageBox::Yes)}).size(), 1);
+    QCOMPARE(readFile(file), image);
+    // Save As into a new file: a copy with the block at the same offset.
+    QCOMPARE(run("N6", {chooseFile(path(u"copy.bin"_s))}).size(), 1);
+    QCOMPARE(readFile(path(u"copy.bin"_s)), image);
+    // Into another existing file, the question is asked again, at that offset.
+    const QByteArray another = fixtures::savedFirmware(2, FontBlockEnd + 8192);
+    QVERIFY(writeFile(path(u"other.bin"_s), another));
+    const QList<modal::Shown> other = run("N6", {chooseFile(path(u"other.bin"_s)), press(QMessageBox::No)});
+    QCOMPARE(other.size(), 2);
+    QVERIFY2(other[1].text.contains(u"не похож на прошивку C2"_s), qPrintable(other[1].text));
+    QCOMPARE(readFile(path(u"other.bin"_s)), another);
 }
 
 // A file that cannot be opened leaves the window in its start state.

@@ -166,6 +166,11 @@ std::string foundElsewhereQuestion(std::int64_t offset)
            + ". Открыть его?";
 }
 
+std::string elsewhereStatus(std::int64_t offset)
+{
+    return "Блок глифов по смещению " + hexOffset(offset);
+}
+
 std::string noBlockReason(const std::string &path)
 {
     return "в файле " + displayPath(path)

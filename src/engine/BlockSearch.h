@@ -64,6 +64,10 @@ std::string hexOffset(std::int64_t offset);
 // «Блок глифов найден по смещению 0x…, а не 0x8CF5D5. Открыть его?».
 std::string foundElsewhereQuestion(std::int64_t offset);
 
+// The status bar's word on a document whose block is not at the fixed
+// offset: «Блок глифов по смещению 0x…».
+std::string elsewhereStatus(std::int64_t offset);
+
 // What a search that found nothing says: «в файле <path> нет блока глифов: …».
 std::string noBlockReason(const std::string &path);
 

@@ -82,7 +82,7 @@ void Document::hideNudges()
     notify(changes);
 }
 
-void Document::open(std::string path, std::span<const Byte> block)
+void Document::open(std::string path, std::span<const Byte> block, std::int64_t offset)
 {
     requireBlock(block);
     Changes changes;
@@ -93,6 +93,7 @@ void Document::open(std::string path, std::span<const Byte> block)
     decodeBlock(block, mStrip);
     changed();
     mCurrentFile = std::move(path);
+    mBlockOffset = offset;
     mSavedBlock = encodeBlock(mStrip);
     mHistory.clear();
     mMergeNudge = false;

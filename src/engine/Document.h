@@ -66,6 +66,9 @@ public:
 
     // The firmware file Save writes: the last one that opened; empty before.
     const std::string &currentFile() const noexcept { return mCurrentFile; }
+    // Where the current file's glyph block lies: FontBlockOffset unless the
+    // user opened a block found elsewhere, for every save into that file.
+    std::int64_t blockOffset() const noexcept { return mBlockOffset; }
     // Whether Save would change the glyph bytes of the current file: the block
     // encoded from the strip differs from the one last read from or written to it.
     bool hasUnsavedChanges() const;
@@ -77,10 +80,10 @@ public:
 
     // Opening a firmware whose glyph block is `block`: the strip and the
     // scratch image blanked as Clear does, the block's ink drawn, the nudges
-    // hidden, `path` the current file holding these glyphs, the history
-    // emptied. The nudge offsets stay. A block of the wrong length is refused
-    // with an Error before anything changes.
-    void open(std::string path, std::span<const Byte> block);
+    // hidden, `path` the current file holding these glyphs at `offset`, the
+    // history emptied. The nudge offsets stay. A block of the wrong length is
+    // refused with an Error before anything changes.
+    void open(std::string path, std::span<const Byte> block, std::int64_t offset = FontBlockOffset);
     // Hides the nudge buttons, no step: an Open about to read its file does.
     void hideNudges();
     // The current file now holds the glyphs of the strip (saved into it).
@@ -165,6 +168,7 @@ private:
     bool mNudges = false;
 
     std::string mCurrentFile;
+    std::int64_t mBlockOffset = FontBlockOffset;
     std::optional<Block> mSavedBlock;
 
     mutable StatePtr mPresent;  // null since the last change

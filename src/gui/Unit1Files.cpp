@@ -4,10 +4,12 @@
 
 #include "gui/Unit1.h"
 
+#include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Layout.h"
 #include "gui/FileName.h"
 #include "gui/Placement.h"
+#include "io/BlockSearch.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
 #include "io/Identity.h"
@@ -17,9 +19,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
@@ -27,9 +31,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace mirolan;
 
@@ -44,25 +50,108 @@ void TForm1::N4Click()
         FindTextBMP(name);
 }
 
+namespace {
+
+// A file this large is searched with a progress box; a smaller one takes a
+// fraction of a second.
+constexpr std::int64_t SearchShownFrom = std::int64_t(256) << 20;
+
+// The blocks of `name`, a file whose fixed offset does not look like the
+// firmware. A large file's search shows its progress and may be cancelled,
+// the window kept alive meanwhile; none found when cancelled.
+std::vector<std::int64_t> searchBlocks(QWidget *owner, const QString &name)
+{
+    std::optional<QProgressDialog> progress;
+    int shown = 0;
+    const io::FoundBlocks found = io::findBlocks(localName(name), [&](std::int64_t done, std::int64_t total) {
+        if (total < SearchShownFrom)
+            return true;
+        if (!progress) {
+            progress.emplace(QStringLiteral("Поиск блока глифов в ") + QDir::toNativeSeparators(name),
+                             QStringLiteral("Отмена"), 0, 1000, owner);
+            progress->setWindowTitle(TForm1::applicationTitle());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
+            progress->setAutoReset(false);
+        }
+        // A modal progress box takes the window's events as its value changes.
+        if (const int value = int(done * 1000 / total); value != shown)
+            progress->setValue(shown = value);
+        return !progress->wasCanceled();
+    });
+    return found.cancelled ? std::vector<std::int64_t>() : found.offsets;
+}
+
+// Which of the blocks found elsewhere the user opens: one is asked about
+// («… Открыть его?», Нет by default), several are chosen from a list. None
+// when the answer is no.
+std::optional<std::int64_t> chooseBlock(QWidget *owner, const std::vector<std::int64_t> &offsets)
+{
+    if (offsets.size() == 1) {
+        QMessageBox question(QMessageBox::Question, TForm1::applicationTitle(),
+                             QString::fromStdString(engine::foundElsewhereQuestion(offsets.front())),
+                             QMessageBox::Yes | QMessageBox::No, owner);
+        question.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+        question.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+        question.setDefaultButton(QMessageBox::No);
+        centreWhenShown(&question, owner);
+        if (question.exec() != QMessageBox::Yes)
+            return std::nullopt;
+        return offsets.front();
+    }
+    QStringList places;
+    for (const std::int64_t offset : offsets)
+        places << QString::fromStdString(engine::hexOffset(offset));
+    QInputDialog choice(owner);
+    choice.setWindowTitle(TForm1::applicationTitle());
+    choice.setLabelText(QStringLiteral("Блок глифов найден в нескольких местах, а не по смещению ")
+                        + QString::fromStdString(engine::hexOffset(engine::FontBlockOffset))
+                        + QStringLiteral(". Какой открыть?"));
+    choice.setComboBoxItems(places);
+    choice.setOption(QInputDialog::UseListViewForComboBoxItems);
+    choice.setOkButtonText(QStringLiteral("Открыть"));
+    choice.setCancelButtonText(QStringLiteral("Нет"));
+    centreWhenShown(&choice, owner);
+    if (choice.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return offsets[std::size_t(places.indexOf(choice.textValue()))];
+}
+
+} // namespace
+
 void TForm1::FindTextBMP(const QString &name)
 {
     mDocument.hideNudges();
+    // A release that keeps the block elsewhere: where the fixed offset does
+    // not look like the firmware, the file is searched, and a block found
+    // is opened only when the user says so.
+    std::int64_t offset = engine::FontBlockOffset;
+    if (const std::optional<engine::FirmwareIdentity> fixed = io::firmwareIdentity(localName(name));
+        fixed && !fixed->looksLikeFirmware()) {
+        if (const std::vector<std::int64_t> found = searchBlocks(this, name); !found.empty()) {
+            if (const std::optional<std::int64_t> chosen = chooseBlock(this, found))
+                offset = *chosen;
+        }
+    }
     // If the file cannot be read this throws before anything else changes:
     // the strip, the view and the enabling state stay as they were. Only a
     // file that opened becomes the one Save writes; a failed Open must not
     // send the old strip into the file that could not be read.
-    const engine::Block block = io::readFontBlock(localName(name));
-    mDocument.open(name.toStdString(), block);
+    const engine::Block block = io::readFontBlock(localName(name), offset);
+    mDocument.open(name.toStdString(), block, offset);
     Enable();
-    const engine::FirmwareIdentity identity = io::blockIdentity(block);
+    const engine::FirmwareIdentity identity = io::blockIdentity(block, offset);
     showIdentity(identity.looksLikeFirmware(), QString::fromStdString(identity.statusText()));
 }
 
 void TForm1::showIdentity(bool looksLikeFirmware, const QString &why)
 {
-    spPanel0->setText(looksLikeFirmware ? QStringLiteral("Только для прошивки C2") : why);
-    // The panel's width is fixed and the reason longer: whole in its tip.
-    spPanel0->setToolTip(looksLikeFirmware ? QString() : why);
+    QString text = looksLikeFirmware ? QStringLiteral("Только для прошивки C2") : why;
+    if (looksLikeFirmware && mDocument.blockOffset() != engine::FontBlockOffset)
+        text = QString::fromStdString(engine::elsewhereStatus(mDocument.blockOffset()));
+    spPanel0->setText(text);
+    // The panel's width is fixed and the reason may be longer: whole in its tip.
+    spPanel0->setToolTip(text == QStringLiteral("Только для прошивки C2") ? QString() : text);
 }
 
 namespace {
@@ -249,15 +338,17 @@ void TForm1::SaveFile(const QString &name)
     // Into an existing file, only where it looks like the firmware, or the
     // user says so; a new file is a copy of the one opened, and one that ends
     // before the block is refused by the save itself.
-    if (const std::optional<engine::FirmwareIdentity> identity = io::firmwareIdentity(localName(name));
-        identity && !identity->looksLikeFirmware() && identity->fileSize >= engine::FontBlockOffset
+    const std::int64_t offset = mDocument.blockOffset();
+    if (const std::optional<engine::FirmwareIdentity> identity =
+            io::firmwareIdentity(localName(name), offset);
+        identity && !identity->looksLikeFirmware() && identity->fileSize >= offset
         && !writeIntoUnlikeFirmware(this, name, *identity))
         return;
     // A file written and checked whose folder could not be synced after it
     // holds the glyphs all the same: the window says so, then warns.
     std::optional<QString> warning;
     try {
-        io::saveFirmware(localName(name), mDocument.strip(), localName(currentFile()));
+        io::saveFirmware(localName(name), mDocument.strip(), localName(currentFile()), offset);
     } catch (const io::WrittenUnconfirmed &unconfirmed) {
         warning = QString::fromStdString(unconfirmed.message());
     }
