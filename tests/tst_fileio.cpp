@@ -614,7 +614,8 @@ void TestFileIo::identityKept_data()
 
 // The new file is the old one again: mode bits exactly, owner and group (when
 // the test may give a file away, as root), and a user attribute. The portable
-// way keeps the permissions alone.
+// way keeps the permissions alone. A user's save of a read-only file is
+// refused, every file as it was.
 void TestFileIo::identityKept()
 {
     QFETCH(Copy, copy);
@@ -655,8 +656,16 @@ void TestFileIo::identityKept()
     choose(copy);
 
     const std::unique_ptr<io::InputFile> input = io::openRegularFile(fixtures::local(source));
-    io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
-                         fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
+    const auto save = [&] {
+        io::writePatchedCopy(*input, input->size(), fixtures::local(target), mirolan::FontBlockOffset,
+                             fixtures::bytesOf(QByteArray(mirolan::BlockLength, 'x')));
+    };
+    // A file its owner may not write is refused to a user; root writes it.
+    if (!root && (mode & 0200) == 0) {
+        checkFailedWrite(dir.path(), target, QStringLiteral("файл только для чтения"), save);
+        return;
+    }
+    QVERIFY_THROWS_NO_EXCEPTION(save());
 
     struct stat status{};
     QCOMPARE(::stat(local.constData(), &status), 0);
