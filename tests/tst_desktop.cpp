@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
@@ -168,6 +169,7 @@ private slots:
     void gettingAround_data();
     void gettingAround();
     void keyboardPainting();
+    void accessibleNames();
 
 private:
     std::unique_ptr<TForm1> mForm;
@@ -525,6 +527,24 @@ void TestDesktop::keyboardPainting()
     for (int y = 0; y < mirolan::StripHeight; ++y)
         for (int x = 0; x < mirolan::StripWidth; ++x)
             QCOMPARE(rows[y].at(x) == u'#', mirolan::isInk(strip.pixel(x, y)));
+}
+
+// Every control a user reaches has a name for assistive technology.
+void TestDesktop::accessibleNames()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(2)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->findChild<QAction *>(u"largeView"_s)->trigger();
+    QVERIFY(mForm->largeWindow());
+    for (const QString &name : {u"Yup"_s, u"Ydown"_s, u"Xlift"_s, u"Xrigt"_s, u"OrFont"_s, u"Zoom"_s,
+                                u"Scroll"_s, u"largeStrip"_s, u"largeWindow"_s}) {
+        QWidget *widget = name == u"largeWindow"_s ? mForm->largeWindow() : mForm->findChild<QWidget *>(name);
+        if (!widget)
+            widget = mForm->largeWindow()->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(name));
+    }
 }
 
 // The font dialog, kept between showings, comes back where it was left, not

@@ -38,6 +38,9 @@ StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(for
     form->keyBrush()->watch(this, [this](QPoint at) { return cellAt(at); },
                             [this](QPoint cell) { return cellRect(cell); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName(u"Цифры крупно"_s);
+    setAccessibleDescription(
+        u"Все десять цифр в самом крупном увеличении окна; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s);
 }
 
 int StripView::zoom() const
@@ -169,6 +172,7 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
 {
     setObjectName(u"largeWindow"_s);
     setWindowTitle(u"Крупный вид"_s);
+    setAccessibleName(u"Крупный вид"_s);
 
     mStrip = new StripView(form, this);
     mReadout = new QLabel(this);

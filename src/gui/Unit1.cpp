@@ -195,9 +195,16 @@ void TForm1::createComponents()
         return QRect(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
     });
     connect(mKeys, &KeyBrush::moved, this, &TForm1::keyCursorMoved);
+    // Names for assistive technology; what each shows is in its description.
+    OrFont->setAccessibleName(u"Цифры в настоящем размере"_s);
+    OrFont->setAccessibleDescription(u"Десять цифр 18 × 32 точки, как в прошивке"_s);
+    Zoom->setAccessibleName(u"Увеличенный вид"_s);
+    Zoom->setAccessibleDescription(
+        u"Цифры, увеличенные в четыре раза; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s);
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);
+    Scroll->setAccessibleName(u"Прокрутка увеличенного вида"_s);
     // A click in the trough moves the view by one digit.
     Scroll->setPageStep(GlyphStep);
     connect(Scroll, &QScrollBar::valueChanged, this, &TForm1::ScrollChange);
@@ -234,6 +241,7 @@ void TForm1::createComponents()
     for (const Nudge &nudge : nudges) {
         auto *button = component<QToolButton>(driv, nudge.name, nudge.geometry);
         button->setToolTip(nudge.hint);
+        button->setAccessibleName(nudge.hint);
         button->setIconSize({16, 16});  // the pictures come with the editing state
         connect(button, &QToolButton::clicked, this,
                 [this, handler = nudge.handler] { guarded([&] { (this->*handler)(); }); });
