@@ -41,12 +41,11 @@ public:
     // Whether `event` is one of the cursor's keys.
     static bool isCursorKey(const QKeyEvent &event);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The cursor came to `cell`, or a view showing it took or lost the focus.
     void moved(QPoint cell);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void key(const QKeyEvent &event);
