@@ -39,6 +39,9 @@ TEST_CASE("names are shown on one line, their control characters escaped")
         {"bad\xff\xfe", "bad\\xff\\xfe"},
         {"cut\xd0", "cut\\xd0"},
         {"overlong\xc0\xaf", "overlong\\xc0\\xaf"},
+        // The characters themselves are the point of these rows, and their
+        // escapes read best as C writes them.
+        // NOLINTBEGIN(misc-misleading-bidirectional,modernize-raw-string-literal)
         // Bidirectional controls would make the name, or the words after it,
         // read backwards: the overrides and embeddings U+202A..U+202E, the
         // isolates U+2066..U+2069, the marks U+200E, U+200F and U+061C; and
@@ -62,12 +65,14 @@ TEST_CASE("names are shown on one line, their control characters escaped")
         {"\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xd8\x9d",
          "\xe2\x80\x8d\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xd8\x9b\xd8\x9d"},
         {"\xc2\xa0\xc2\x9f", "\xc2\xa0\\xc2\\x9f"},
+        // NOLINTEND(misc-misleading-bidirectional,modernize-raw-string-literal)
     };
     for (const Row &row : rows) {
         CAPTURE(row.name);
         CHECK(displayPath(row.name) == row.shown);
     }
     CHECK(Error(Verb::Open, "a\nb", "нет доступа").message() == "Не удалось открыть файл a\\nb: нет доступа");
+    // NOLINTNEXTLINE(misc-misleading-bidirectional)
     CHECK(Error(Verb::LoadPicture, "\xe2\x80\xaep.bmp", "файл обрезан").message()
           == "Не удалось загрузить рисунок \\xe2\\x80\\xaep.bmp: файл обрезан");
 }
