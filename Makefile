@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: all deps configure build run test lint bench fuzz install package clean web web-bench
+.PHONY: all deps configure build run test lint bench fuzz install package clean web web-bench windows windows-test
 
 all: build
 
@@ -48,6 +48,39 @@ web: configure
 	rm -rf build/web build/mirolan-web.zip
 	cp -r $(BUILD)/web build/web
 	cp $(BUILD)/mirolan-web.zip build/mirolan-web.zip
+
+# mirolan-cli.exe for 64-bit Windows, cross-built by MinGW-w64 in
+# build/windows, and build/mirolan-windows.zip: the tool, the page, Help.txt
+# and a README in Russian (res/windows/README.txt), their lines ending as
+# Windows ends them.
+WINDOWS_ZIP := build/mirolan-windows
+windows: web
+	scripts/install-deps windows
+	cmake --preset windows $(CMAKE_FLAGS)
+	cmake --build build/windows -j $(JOBS) --target mirolan-cli
+	rm -rf $(WINDOWS_ZIP) $(WINDOWS_ZIP).zip
+	mkdir -p $(WINDOWS_ZIP)
+	cp build/windows/src/cli/mirolan-cli.exe $(WINDOWS_ZIP)/
+	cp -r build/web $(WINDOWS_ZIP)/page
+	sed 's/$$/\r/' res/Help.txt > $(WINDOWS_ZIP)/Help.txt
+	sed 's/$$/\r/' res/windows/README.txt > $(WINDOWS_ZIP)/README.txt
+	cd build && zip -q -r -X mirolan-windows.zip mirolan-windows
+	@echo "make windows: build/mirolan-windows.zip"
+
+# The Windows build's checks: the cross-build with warnings as errors, the
+# engine's and the argument parser's tests under wine (in a prefix of the
+# build tree's own), and the round trips of tests/windows/round-trip, which
+# compare the .exe under wine with the Linux tool.
+WINEPREFIX_WINDOWS := $(CURDIR)/build/windows/wine
+windows-test: configure
+	scripts/install-deps windows
+	cmake --preset windows -DMIROLAN_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build build/windows -j $(JOBS)
+	WINEPREFIX=$(WINEPREFIX_WINDOWS) WINEDEBUG=-all wine wineboot --init >/dev/null 2>&1
+	ctest --preset windows -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target mirolan-cli
+	WINEPREFIX=$(WINEPREFIX_WINDOWS) tests/windows/round-trip $(BUILD)/src/cli/mirolan-cli \
+	  build/windows/src/cli/mirolan-cli.exe build/windows/tests/windows/mirolan-hold.exe build/windows/round-trip
 
 web-bench: web
 	cmake --build $(BUILD) -j $(JOBS) --target mirolan-cli

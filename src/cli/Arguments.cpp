@@ -368,6 +368,72 @@ void requireUtf8(std::span<const std::string> arguments)
     }
 }
 
+namespace {
+
+bool isDevice(std::string_view part)
+{
+    // The name before its first dot, spaces before that dot dropped, as
+    // Windows reads a device's name.
+    std::string_view stem = part.substr(0, part.find('.'));
+    while (!stem.empty() && stem.back() == ' ')
+        stem.remove_suffix(1);
+    std::string upper(stem);
+    for (char &c : upper)
+        c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$"
+        || upper == "CONOUT$")
+        return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1'
+           && upper[3] <= '9';
+}
+
+} // namespace
+
+void checkFileName(const std::string &name, std::string_view role, NameRules rules)
+{
+    if (name.empty())
+        throw UsageError{"пустое имя файла " + std::string(role)};
+    const bool windows = rules == NameRules::Windows;
+    const std::string shown = quoted(name) + " (" + std::string(role) + ")";
+    const auto folder = [&](std::string_view end) {
+        return UsageError{shown + " оканчивается на «" + std::string(end) + "», а нужно имя файла, не папки"};
+    };
+    const std::string_view separators = windows ? "/\\" : "/";
+    if (separators.find(name.back()) != std::string_view::npos)
+        throw folder(std::string_view(&name.back(), 1));
+    const std::size_t cut = name.find_last_of(separators);
+    const std::string_view last = std::string_view(name).substr(cut == std::string::npos ? 0 : cut + 1);
+    if (last == "." || last == "..")
+        throw folder(last);
+    if (!windows)
+        return;
+    // A drive letter and its colon are the name's start alone, a separator
+    // after them: "a:b", relative to a drive's own working folder, is taken
+    // for the stream "b" of a file "a" by a reader as often as not.
+    std::string_view rest = name;
+    const bool drive = rest.size() >= 2 && rest[1] == ':'
+                       && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))
+                       && (rest.size() == 2 || rest[2] == '\\' || rest[2] == '/');
+    if (drive)
+        rest.remove_prefix(2);
+    if (rest.empty())
+        throw UsageError{shown + " — это диск, а нужно имя файла"};
+    // A name of the system's own namespaces (\\.\, \\?\) is no file's.
+    if (rest.starts_with(R"(\\.\)") || rest.starts_with("//./") || rest.starts_with(R"(\\?\)"))
+        throw UsageError{shown + " — имя устройства или пространства имён Windows, а нужно имя файла"};
+    for (const char c : rest) {
+        if (c == ':' || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*'
+            || (static_cast<unsigned char>(c) < 0x20))
+            throw UsageError{shown + ": в имени файла в Windows не может быть "
+                             + quoted(std::string_view(&c, 1))};
+    }
+    if (last.back() == '.' || last.back() == ' ')
+        throw UsageError{shown + " оканчивается на " + (last.back() == '.' ? "точку" : "пробел")
+                         + ", которые Windows отбрасывает из имени файла"};
+    if (isDevice(last))
+        throw UsageError{shown + " — в Windows это имя устройства, а не файла"};
+}
+
 std::string shownArgument(std::string_view argument)
 {
     return engine::displayPath(argument);

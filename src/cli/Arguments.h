@@ -49,6 +49,19 @@ void requireUtf8(std::span<const std::string> arguments);
 // that are not UTF-8 as \xNN, so that the message stays one line.
 std::string shownArgument(std::string_view argument);
 
+// The rules of a system's file names that checkFileName knows.
+enum class NameRules { Posix, Windows };
+
+// Refuses a file argument that names no file: empty, or a folder's name, one
+// ending in a separator or whose last part is "." or ".." (export would
+// write a hidden ".bmp" inside it, or a "..bmp" beside it). On Windows,
+// where "\" separates too, also a drive alone, a device's name (CON, NUL,
+// AUX, PRN, COM1…COM9, LPT1…LPT9, with any extension), ":" past a drive
+// letter (it names a stream of the file), the characters Windows refuses in
+// a name, and a last part ending in a dot or a space, which Windows drops.
+// `role` names the argument in the message (ПРОШИВКА, ВЫХОД…).
+void checkFileName(const std::string &name, std::string_view role, NameRules rules);
+
 // The whole help: the usage line with `program` (the name the tool was run
 // by), `description` as it is, then every option and the positional argument,
 // each description wrapped beside its names within 79 columns.

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Arguments.h"
+#include "cli/Console.h"
 #include "cli/PatchCheck.h"
 #include "cli/SampleFirmware.h"
 #include "cli/StandardError.h"
@@ -63,9 +64,14 @@ public:
     QuietLibraries &operator=(const QuietLibraries &) = delete;
 };
 
+// Whether a write to standard output failed where the stream cannot tell
+// (a console written to by the system's own call).
+bool gOutputFailed = false;
+
 void print(std::FILE *stream, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    if (!writeText(stream, text) && stream == stdout)
+        gOutputFailed = true;
 }
 
 // One line of the tool's own on standard error.
@@ -272,22 +278,15 @@ const Command &findCommand(const std::vector<std::string> &positional)
     throw UsageError{"неизвестная команда «" + shownArgument(positional.front()) + "»"};
 }
 
-// A file argument that names no file: empty, or a folder's name, one ending
-// in "/" or whose last part is "." or ".." (export would write a hidden
-// ".bmp" inside it, or a "..bmp" beside it).
+#if defined(_WIN32)
+constexpr NameRules SystemNames = NameRules::Windows;
+#else
+constexpr NameRules SystemNames = NameRules::Posix;
+#endif
+
 void checkFileName(const std::string &name, std::string_view role)
 {
-    if (name.empty())
-        throw UsageError{"пустое имя файла " + std::string(role)};
-    const auto folder = [&](std::string_view end) {
-        return UsageError{"«" + shownArgument(name) + "» (" + std::string(role) + ") оканчивается на «"
-                          + std::string(end) + "», а нужно имя файла, не папки"};
-    };
-    if (name.back() == '/')
-        throw folder("/");
-    const std::string_view last = std::string_view(name).substr(name.rfind('/') + 1);
-    if (last == "." || last == "..")
-        throw folder(last);
+    cli::checkFileName(name, role, SystemNames);
 }
 
 // The value of --offset: decimal, or hexadecimal after "0x" or "0X".
@@ -375,8 +374,8 @@ int run(std::span<const std::string> arguments)
     // while printing leaves the stream's error flag, the last flush a code.
     // Where the file was written all the same, a script must not take it
     // for a failed write: a status of its own.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        const std::string reason = engine::systemReason(errno);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || gOutputFailed) {
+        const std::string reason = engine::systemReason(errno != 0 ? errno : EIO);
         if (wroteFile) {
             tell("файл записан, но отчёт о нём не удалось вывести: " + reason);
             return ExitWrittenUnconfirmed;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#if __has_include(<unistd.h>)
+#if __has_include(<unistd.h>) && !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #define MIROLAN_HAS_DESCRIPTORS 1
@@ -37,7 +37,7 @@ void reportTo(int fd)
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::intptr_t>(fd)));
 }
 #else
-void reportTo(int) {}
+[[maybe_unused]] void reportTo(int) {}
 #endif
 
 #ifdef MIROLAN_HAS_DESCRIPTORS

@@ -1,6 +1,7 @@
 // mirolan-cli: the editor's round trips for scripts, without a display.
 
 #include "cli/Cli.h"
+#include "cli/Console.h"
 #include "io/Platform.h"
 
 #include <string>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     // behind; once the file is replaced, the tool finishes and its status
     // says so.
     mirolan::io::platform::removeCopiesOnSignals(mirolan::io::platform::OnceReplaced::FinishTheProgram);
-    const std::vector<std::string> arguments(argv, argv + argc);
+    mirolan::cli::setUpStreams();
+    const std::vector<std::string> arguments = mirolan::cli::commandLine(argc, argv);
     return mirolan::cli::run(arguments);
 }

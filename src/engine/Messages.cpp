@@ -131,8 +131,10 @@ std::string systemReason(int errorNumber)
     switch (errorNumber) {
     case ENOSPC:
         return "на диске нет места";
+#ifdef EDQUOT  // not in Windows' C library
     case EDQUOT:
         return "превышена дисковая квота";
+#endif
     case EACCES:
         return "нет доступа";
     case EPERM:

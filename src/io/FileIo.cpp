@@ -38,7 +38,7 @@ std::string resolvedName(const std::string &path)
         return path;
     if (fs::exists(name, failure)) {
         const fs::path canonical = fs::canonical(name, failure);
-        return failure ? path : canonical.string();
+        return failure ? path : utf8Name(canonical);
     }
     for (int hops = 0; hops < MostLinks && fs::is_symlink(fs::symlink_status(name, failure)); ++hops) {
         const fs::path to = fs::read_symlink(name, failure);
@@ -48,7 +48,7 @@ std::string resolvedName(const std::string &path)
     }
     if (fs::is_symlink(fs::symlink_status(name, failure)))
         return path;
-    return absoluteName(name.lexically_normal().string());
+    return absoluteName(utf8Name(name.lexically_normal()));
 }
 
 std::string replacedName(const std::string &path)
@@ -107,7 +107,8 @@ void replace(PatchedCopy job)
         job.inPlace = platform::isFileAt(*job.input, job.target);
         // Opened by the target's name, but another file is there now: a save
         // in place would undo whatever replaced it.
-        if (!job.inPlace && absoluteName(resolvedName(job.input->name())) == absoluteName(job.target))
+        if (!job.inPlace
+            && platform::sameName(absoluteName(resolvedName(job.input->name())), absoluteName(job.target)))
             throw changedError(job.input->name(), true, job.target);
     }
     if (!replaceFast(job))
@@ -134,7 +135,7 @@ SaveLock::SaveLock(const std::string &path)
     if (held([&](const HeldLock &lock) { return lock.asked == path; }) != tLocked.end())
         return;
     mKey = absoluteName(resolvedName(path));
-    if (held([&](const HeldLock &lock) { return lock.key == mKey; }) != tLocked.end())
+    if (held([&](const HeldLock &lock) { return platform::sameName(lock.key, mKey); }) != tLocked.end())
         return;
     mHandle = platform::lock(mKey);
     tLocked.push_back({mKey, path});

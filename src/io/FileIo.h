@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mirolan::io {
@@ -41,6 +42,9 @@ public:
     // Its size when it was opened: the most a reader should take from it.
     std::int64_t size() const noexcept { return mSize; }
     int descriptor() const noexcept { return mDescriptor; }
+    // Gives up the descriptor, for a system that replaces no file while it
+    // is open: the file is not read again.
+    int releaseDescriptor() noexcept { return std::exchange(mDescriptor, -1); }
     std::FILE *stream() const noexcept { return mStream; }
 
 private:

@@ -102,8 +102,9 @@ SavedBlock writeFontBlock(const std::string &from, const std::string &target, co
     const std::unique_ptr<InputFile> input = openRegularFile(from);
     const std::int64_t length = input->size();
     if (std::optional<engine::Error> refused =
-            from == target ? refusal(engine::unpatchableImageError(length, {}, offset), Verb::Write, target)
-                           : refusal(engine::shortImageError(length, {}, offset), Verb::Open, from))
+            platform::sameName(from, target)
+                ? refusal(engine::unpatchableImageError(length, {}, offset), Verb::Write, target)
+                : refusal(engine::shortImageError(length, {}, offset), Verb::Open, from))
         throw std::move(*refused);
 
     const Block block = engine::encodeBlock(strip);

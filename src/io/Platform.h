@@ -100,6 +100,10 @@ void removeCopiesOnSignals(OnceReplaced once);
 // instead of ending the program with SIGPIPE.
 void ignoreBrokenPipes();
 
+// Whether two names are the same name on this system: byte for byte, or
+// letters' case ignored where the file system ignores it (Windows).
+bool sameName(const std::string &one, const std::string &other);
+
 // Where the libraries io calls write their own words: standard error, or
 // nowhere (null) while a program that cannot silence standard error itself
 // asks for them to be dropped.

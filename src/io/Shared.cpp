@@ -75,20 +75,36 @@ engine::Error readOnlyError(const std::string &target)
     return writeError(target, "файл только для чтения");
 }
 
+std::string utf8Name(const std::filesystem::path &path)
+{
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+}
+
+namespace {
+
+std::filesystem::path pathOf(const std::string &name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+} // namespace
+
 std::string absoluteName(const std::string &path)
 {
     std::error_code failure;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
-    std::string name = (failure ? std::filesystem::path(path) : absolute).lexically_normal().string();
-    // A folder's name keeps no "/" at its end, the root's alone.
-    if (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    return name;
+    const std::filesystem::path given = pathOf(path);
+    const std::filesystem::path absolute = std::filesystem::absolute(given, failure);
+    std::filesystem::path name = (failure ? given : absolute).lexically_normal();
+    // A folder's name keeps no separator at its end, the root's alone.
+    if (!name.has_filename() && name.has_relative_path())
+        name = name.parent_path();
+    return utf8Name(name);
 }
 
 std::string folderOf(const std::string &path)
 {
-    return std::filesystem::path(absoluteName(path)).parent_path().string();
+    return utf8Name(pathOf(absoluteName(path)).parent_path());
 }
 
 std::string temporaryPattern(const std::string &target)

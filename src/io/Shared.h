@@ -7,6 +7,7 @@
 #include "io/FileIo.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,9 @@ std::string temporaryPatternIn(const std::string &folder);  // the same, the fol
 // `path` made absolute against the working folder, "." and ".." parts
 // resolved by name alone, links kept.
 std::string absoluteName(const std::string &path);
+
+// A path of std::filesystem as the program's names are: UTF-8.
+std::string utf8Name(const std::filesystem::path &path);
 
 // The check of a copy before it replaces anything: its size and its patch.
 std::optional<engine::Error> copyMismatch(const PatchedCopy &job, std::int64_t size, ByteView readBack);

@@ -163,3 +163,55 @@ TEST_CASE("an argument that is not UTF-8 is refused, the first one, its bytes sh
                          + "» не в кодировке системы (UTF-8): имя файла нельзя передать, не изменив его");
     }
 }
+
+TEST_CASE("a file argument that names no file is refused, by each system's rules")
+{
+    using mirolan::cli::NameRules;
+    struct Row
+    {
+        const char *name;
+        const char *posix;  // the reason on Linux, empty: taken
+        const char *windows;  // the reason on Windows
+    };
+    const Row rows[] = {
+        {"fw.bin", "", ""},
+        {"Папка/прошивка с пробелом.bin", "", ""},
+        {"C:\\Users\\Пётр\\fw.bin", "", ""},
+        {R"(\\server\share\fw.bin)", "", ""},
+        {"", "пустое имя файла ВЫХОД", "пустое имя файла ВЫХОД"},
+        {"sub/", "«sub/» (ВЫХОД) оканчивается на «/», а нужно имя файла, не папки",
+         "«sub/» (ВЫХОД) оканчивается на «/», а нужно имя файла, не папки"},
+        {"sub\\", "", "«sub\\» (ВЫХОД) оканчивается на «\\», а нужно имя файла, не папки"},
+        {"sub\\..", "", "«sub\\..» (ВЫХОД) оканчивается на «..», а нужно имя файла, не папки"},
+        {"a/.", "«a/.» (ВЫХОД) оканчивается на «.», а нужно имя файла, не папки",
+         "«a/.» (ВЫХОД) оканчивается на «.», а нужно имя файла, не папки"},
+        {"C:", "", "«C:» (ВЫХОД) — это диск, а нужно имя файла"},
+        {"CON", "", "«CON» (ВЫХОД) — в Windows это имя устройства, а не файла"},
+        {"dir\\nul.bmp", "", "«dir\\nul.bmp» (ВЫХОД) — в Windows это имя устройства, а не файла"},
+        {"Com1 .txt", "", "«Com1 .txt» (ВЫХОД) — в Windows это имя устройства, а не файла"},
+        {"lpt9", "", "«lpt9» (ВЫХОД) — в Windows это имя устройства, а не файла"},
+        {"COM10", "", ""},
+        {"console", "", ""},
+        {"a:b", "", "«a:b» (ВЫХОД): в имени файла в Windows не может быть «:»"},
+        {"C:\\a:b", "", "«C:\\a:b» (ВЫХОД): в имени файла в Windows не может быть «:»"},
+        {"what?.bin", "", "«what?.bin» (ВЫХОД): в имени файла в Windows не может быть «?»"},
+        {"a*", "", "«a*» (ВЫХОД): в имени файла в Windows не может быть «*»"},
+        {"fw.", "", "«fw.» (ВЫХОД) оканчивается на точку, которые Windows отбрасывает из имени файла"},
+        {"fw.bin ", "",
+         "«fw.bin » (ВЫХОД) оканчивается на пробел, которые Windows отбрасывает из имени файла"},
+        {R"(\\.\PhysicalDrive0)", "",
+         "«\\\\.\\PhysicalDrive0» (ВЫХОД) — имя устройства или пространства имён Windows, а нужно имя файла"},
+    };
+    for (const Row &row : rows) {
+        CAPTURE(row.name);
+        for (const NameRules rules : {NameRules::Posix, NameRules::Windows}) {
+            std::string reason;
+            try {
+                mirolan::cli::checkFileName(row.name, "ВЫХОД", rules);
+            } catch (const UsageError &error) {
+                reason = error.reason;
+            }
+            CHECK(reason == std::string(rules == NameRules::Posix ? row.posix : row.windows));
+        }
+    }
+}

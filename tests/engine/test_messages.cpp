@@ -80,9 +80,12 @@ TEST_CASE("names are shown on one line, their control characters escaped")
 TEST_CASE("every system reason a file operation meets is Russian, whatever the locale")
 {
     std::setlocale(LC_ALL, "C");
-    const int listed[] = {ENOSPC, EDQUOT,       EACCES, EPERM,  EROFS,  EISDIR,  ENOTDIR,
-                          ENOENT, ENAMETOOLONG, ELOOP,  EIO,    EBUSY,  ETXTBSY, EXDEV,
-                          EFBIG,  EMFILE,       EINTR,  EAGAIN, EEXIST, EINVAL};
+    const int listed[] = {
+#ifdef EDQUOT  // not in Windows' C library
+        EDQUOT,
+#endif
+        ENOSPC, EACCES,  EPERM, EROFS, EISDIR, ENOTDIR, ENOENT, ENAMETOOLONG, ELOOP, EIO,
+        EBUSY,  ETXTBSY, EXDEV, EFBIG, EMFILE, EINTR,   EAGAIN, EEXIST,       EINVAL};
     for (const int code : listed) {
         CAPTURE(code);
         const std::string reason = systemReason(code);

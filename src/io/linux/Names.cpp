@@ -21,6 +21,11 @@ std::filesystem::path fileSystemPath(const std::string &name)
     return name;
 }
 
+bool sameName(const std::string &one, const std::string &other)
+{
+    return one == other;
+}
+
 } // namespace platform
 
 namespace detail {

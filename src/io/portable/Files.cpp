@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -88,6 +89,11 @@ fs::path fileSystemPath(const std::string &name)
 #else
     return name;
 #endif
+}
+
+bool sameName(const std::string &one, const std::string &other)
+{
+    return one == other;
 }
 } // namespace platform
 
