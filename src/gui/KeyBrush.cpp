@@ -196,9 +196,9 @@ void KeyBrush::key(const QKeyEvent &event)
 
 void KeyBrush::moveBy(int dx, int dy, bool paint)
 {
-    if (!paint)
+    if (!paint) {
         endStroke();
-    else if (!mStroke && mForm->brushOn()) {
+    } else if (!mStroke && mForm->brushOn()) {
         // The cell left is the stroke's first.
         mForm->brushPress(Qt::LeftButton, mCell, Qt::ShiftModifier);
         mStroke = true;
