@@ -7,6 +7,7 @@
 #include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Layout.h"
+#include "engine/Save.h"
 #include "gui/FileName.h"
 #include "gui/Placement.h"
 #include "io/BlockSearch.h"
@@ -341,8 +342,7 @@ void TForm1::SaveFile(const QString &name)
     const std::int64_t offset = mDocument.blockOffset();
     if (const std::optional<engine::FirmwareIdentity> identity =
             io::firmwareIdentity(localName(name), offset);
-        identity && !identity->looksLikeFirmware() && identity->fileSize >= offset
-        && !writeIntoUnlikeFirmware(this, name, *identity))
+        engine::asksBeforeSave(identity) && !writeIntoUnlikeFirmware(this, name, *identity))
         return;
     // A file written and checked whose folder could not be synced after it
     // holds the glyphs all the same: the window says so, then warns.

@@ -1,5 +1,7 @@
 #include "io/FileIo.h"
 
+#include "engine/Save.h"
+
 #include "engine/Messages.h"
 #include "io/Copy.h"
 #include "io/Faults.h"
@@ -179,16 +181,8 @@ void createNewFile(const std::string &path, ByteView data, const std::string &ex
 
 std::string withSuffix(const std::string &name, std::string_view suffix)
 {
-    // Only the file name: the folder's name may end in anything.
-    const std::string::size_type slash =
-        name.find_last_of(std::string_view("/\\", fs::path::preferred_separator == '/' ? 1 : 2));
-    const std::string_view file = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (file.size() > suffix.size() && file[file.size() - suffix.size() - 1] == '.'
-        && std::equal(suffix.begin(), suffix.end(), file.end() - std::ptrdiff_t(suffix.size()),
-                      [&](char a, char b) { return lower(a) == lower(b); }))
-        return name;
-    return name + "." + std::string(suffix);
+    return engine::withSuffix(name, suffix,
+                              std::string_view("/\\", fs::path::preferred_separator == '/' ? 1 : 2));
 }
 
 } // namespace mirolan::io

@@ -3,6 +3,7 @@
 #include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Layout.h"
+#include "engine/Save.h"
 #include "io/FileIo.h"
 #include "io/Platform.h"
 #include "io/Shared.h"
@@ -40,33 +41,12 @@ std::optional<engine::Error> refusal(std::optional<engine::Error> refused, Verb 
     return engine::Error(verb, detail::nativeName(path), refused->reason());
 }
 
-// The refusal of a copy whose block, read back, is not the strip's: decoded
-// rather than compared with the encoded block, so it checks the encoding too.
+// The refusal of a copy whose block, read back, is not the strip's.
 std::optional<engine::Error> blockMismatch(const std::string &target, ByteView readBack, const Image &strip,
                                            std::int64_t offset)
 {
-    if (readBack.size() != BlockLength)
-        return copyCheckFailed(target, "блок глифов прочитан не целиком");
-    Image decoded = engine::newStrip();
-    engine::decodeBlock(readBack, decoded);
-    for (int y = 0; y < StripHeight; ++y) {
-        const Rgb *want = strip.row(y);
-        const Rgb *got = decoded.row(y);
-        for (int x = 0; x < StripWidth; ++x) {
-            if (isInk(want[x]) != isInk(got[x])) {
-                return copyCheckFailed(target, "глиф цифры " + std::to_string(x / CellWidth)
-                                                   + " расходится с картинкой в точке X:"
-                                                   + std::to_string(x + 1) + ";Y:" + std::to_string(y + 1));
-            }
-        }
-    }
-    for (int k = 0; k + 1 < GlyphCount; ++k) {
-        const std::size_t at = std::size_t(k * GlyphStride + GlyphBytes);
-        if (readBack[at] != WidthByte) {
-            return copyCheckFailed(target, "байт ширины " + engine::hexOffset(offset + std::int64_t(at))
-                                               + " глифа цифры " + std::to_string(k) + " не равен 0x12");
-        }
-    }
+    if (std::optional<std::string> fault = engine::writtenBlockFault(readBack, strip, offset))
+        return copyCheckFailed(target, *fault);
     return std::nullopt;
 }
 
@@ -119,7 +99,8 @@ void saveFirmware(const std::string &target, const Image &strip, const std::stri
 {
     std::error_code failure;
     const bool exists = std::filesystem::exists(platform::fileSystemPath(target), failure);
-    writeFontBlock(exists ? target : source, target, strip, offset);
+    writeFontBlock(engine::saveBase(exists) == engine::SaveBase::Target ? target : source, target, strip,
+                   offset);
 }
 
 } // namespace mirolan::io
