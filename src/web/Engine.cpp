@@ -11,6 +11,7 @@
 #include "engine/Layout.h"
 #include "engine/Messages.h"
 #include "engine/Picture.h"
+#include "engine/Save.h"
 #include "engine/Zoom.h"
 #include "png/Decode.h"
 
@@ -222,12 +223,6 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
     });
 }
 
-WEB_API int web_identity_question(const char *name)
-{
-    page().message = page().identity.question(name);
-    return 0;
-}
-
 WEB_API const std::uint8_t *web_strip_rgba()
 {
     toRgba(page().document().strip(), page().stripRgba);
@@ -403,38 +398,66 @@ WEB_API void web_saved()
     page().document().markSaved();
 }
 
-// The check of a written firmware `name`, read back: as long as it was, its
-// block decoding to the strip, every width byte 0x12.
+// The check of a written firmware `name`, read back, as every front end
+// checks it: «Не удалось записать файл <name>: записанный файл не прошёл
+// проверку (…)».
 WEB_API int web_check_written(const Byte *block, std::uint32_t length, const char *name, double size,
                               double expectedSize)
 {
     return guarded([&] {
-        const auto failed = [&](const std::string &detail) {
-            return Error(Verb::Write, name, "записанный файл не прошёл проверку (" + detail + ")");
-        };
-        if (std::int64_t(size) != std::int64_t(expectedSize)) {
-            throw failed("в нём " + std::to_string(std::int64_t(size)) + " байт, а должно быть "
-                         + std::to_string(std::int64_t(expectedSize)));
-        }
-        if (length != BlockLength)
-            throw failed("блок глифов прочитан не целиком");
-        const Image &strip = page().document().strip();
-        Image decoded = newStrip();
-        decodeBlock(std::span<const Byte>(block, length), decoded);
-        for (int y = 0; y < StripHeight; ++y) {
-            for (int x = 0; x < StripWidth; ++x) {
-                if (isInk(strip.pixel(x, y)) != isInk(decoded.pixel(x, y))) {
-                    throw failed("глиф цифры " + std::to_string(x / CellWidth)
-                                 + " расходится с картинкой в точке X:" + std::to_string(x + 1)
-                                 + ";Y:" + std::to_string(y + 1));
-                }
-            }
-        }
-        for (int k = 0; k + 1 < GlyphCount; ++k) {
-            if (block[std::size_t(k) * GlyphStride + GlyphBytes] != WidthByte)
-                throw failed("байт ширины глифа цифры " + std::to_string(k) + " не равен 0x12");
-        }
+        if (std::optional<std::string> fault = writtenFault(std::int64_t(size), std::int64_t(expectedSize),
+                                                            std::span<const Byte>(block, length),
+                                                            page().document().strip()))
+            throw Error(Verb::Write, name, "записанный файл не прошёл проверку (" + *fault + ")");
     });
+}
+
+// Whether to ask before writing into the target `name` of `size` bytes
+// whose bytes from the block's offset on the page read: `length` of them.
+// 1 to ask, with the question in web_message(); 0 to go on.
+WEB_API int web_asks_before_save(const Byte *block, std::uint32_t length, const char *name, double size)
+{
+    const FirmwareIdentity identity = checkIdentity(std::int64_t(size), std::span<const Byte>(block, length));
+    if (!asksBeforeSave(identity))
+        return 0;
+    page().message = identity.question(name);
+    return 1;
+}
+
+// The refusal of a save into `name` of `size` bytes, too short to take the
+// block: 1 with the message in web_message(); 0 to go on.
+WEB_API int web_unpatchable(const char *name, double size)
+{
+    if (std::optional<Error> refusal = unpatchableImageError(std::int64_t(size), name)) {
+        page().message = refusal->message();
+        return 1;
+    }
+    return 0;
+}
+
+// `name` with ".<suffix>" added unless it ends so already, in web_message().
+WEB_API int web_with_suffix(const char *name, const char *suffix)
+{
+    page().message = withSuffix(name, suffix);
+    return 0;
+}
+
+// The readout of strip cell (x, y), «X:1;Y:1», in web_message().
+WEB_API int web_readout(int x, int y)
+{
+    page().message = readoutText(Cell{x, y});
+    return 0;
+}
+
+// The strip cell under the point (x, y) of a view at `zoom` times whose
+// strip starts at (0, 0): two numbers, beyond the strip too.
+WEB_API const std::int32_t *web_cell_at(int x, int y, int zoom)
+{
+    static std::int32_t cell[2];
+    const Cell at = cellAt(x, y, zoom);
+    cell[0] = at.x;
+    cell[1] = at.y;
+    return cell;
 }
 
 // The words of the steps undo and redo would take («кисть»), empty when none.

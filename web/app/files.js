@@ -24,7 +24,7 @@ async function openFirmware(file, handle = null) {
     throw refuse(Verb.Read, file.name, error);
   }
   if (E.withInputs('open', [block, file.name], file.size) !== 0) throw new Refusal(E.message());
-  current = { file, handle, name: file.name, size: file.size, identityAsked: false };
+  current = { file, handle, name: file.name, size: file.size };
   document.title = file.name;
   redraw();
   // For the benchmarks (and the browser's own performance tools).
@@ -63,15 +63,21 @@ function blockBytes() {
   return E.bytes(E.call('block'), Layout.length);
 }
 
-// Asked once for a file that does not look like the firmware, before the
-// first write into it; «Нет» is the default.
-async function identityAllows(name) {
-  if (state() & State.LooksLikeFirmware || current.identityAsked) return true;
-  const question = E.withInputs('identity_question', [name]) === 0 ? E.message() : '';
-  const answer = await ask(question, [['Да', 'yes'], ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
-  if (answer !== 'yes') return false;
-  current.identityAsked = true;
-  return true;
+// Whether the glyphs may go into the target, judged by the engine from the
+// target as it is now, before each write into it: a file that does not look
+// like the firmware is asked about, «Нет» by default. `file` is null for a
+// target that does not exist yet.
+async function targetAllows(file, name) {
+  if (!file) return true;
+  let block;
+  try {
+    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
+  } catch (error) {
+    throw refuse(Verb.Read, name, error);
+  }
+  if (E.withInputs('asks_before_save', [block, name], file.size) === 0) return true;
+  const answer = await ask(E.message(), [['Да', 'yes'], ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
+  return answer === 'yes';
 }
 
 // Reads the written file back and checks it as the editor checks a copy:
@@ -88,8 +94,10 @@ async function checkWritten(handle, name, expectedSize) {
   return file;
 }
 
-async function writeInPlace() {
-  const { handle, name } = current;
+// Writes the glyphs into the file of `handle` as it is, `file` as it was just
+// read, every other byte its own, and checks it. Returns the file written.
+async function patchInPlace(handle, name, file) {
+  if (E.withInputs('unpatchable', [name], file.size) !== 0) throw new Refusal(E.message());
   try {
     if ((await handle.queryPermission({ mode: 'readwrite' })) !== 'granted'
         && (await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
@@ -109,7 +117,20 @@ async function writeInPlace() {
   } catch (error) {
     throw refuse(Verb.Write, name, error);
   }
-  current.file = await checkWritten(handle, name, current.size);
+  return checkWritten(handle, name, Math.max(file.size, Layout.end));
+}
+
+// The file of `handle` as it is now; null where it holds nothing yet (a new
+// name the save picker made).
+async function targetFile(handle, name) {
+  let file;
+  try {
+    file = await handle.getFile();
+  } catch (error) {
+    if (error?.name === 'NotFoundError') return null;
+    throw refuse(Verb.Read, name, error);
+  }
+  return file.size > 0 ? file : null;
 }
 
 // The patched firmware as a Blob of the untouched head, the new block and the
@@ -133,15 +154,19 @@ function download(blob, name) {
 }
 
 function withSuffix(name, suffix) {
-  return name.toLowerCase().endsWith('.' + suffix) ? name : `${name}.${suffix}`;
+  E.withInputs('with_suffix', [name, suffix]);
+  return E.message();
 }
 
-// Save into the file opened: in place where the browser allows writing it,
-// else a download of the patched copy under the same name.
+// Save into the file opened: patched in place where the browser lets the page
+// write it, its identity judged anew first; else a download of the patched
+// copy under the same name, judged by the file as it was opened.
 async function SaveFile() {
-  if (!(await identityAllows(current.name))) return false;
-  if (current.handle && typeof current.handle.createWritable === 'function') {
-    await writeInPlace();
+  const writable = current.handle && typeof current.handle.createWritable === 'function';
+  const target = writable ? await targetFile(current.handle, current.name) : current.file;
+  if (!(await targetAllows(target, current.name))) return false;
+  if (writable && target) {
+    current.file = await patchInPlace(current.handle, current.name, target);
   } else {
     download(patchedBlob(), current.name);
   }
@@ -157,20 +182,31 @@ export async function N5Click() {
   if (answer === 'yes') await SaveFile();
 }
 
+// Save As: into a file that exists, its own bytes patched, as the editor
+// does; to a new name, a copy of the opened firmware. Where the page can only
+// download, it cannot read the file chosen, so it downloads the patched
+// opened firmware under the name and says so.
 export async function N6Click() {
   const name = withSuffix(current.name, 'bin');
   if (typeof window.showSaveFilePicker !== 'function') {
-    if (!(await identityAllows(name))) return;
     download(patchedBlob(), name);
+    await ask(`Прошивка ${current.name} с новыми глифами скачана как ${name}. Браузер не даёт прочитать `
+              + 'файл, в который она сохраняется, поэтому его собственные байты не взяты: это копия открытой прошивки.',
+              [['OK', 'ok']], { defaultValue: 'ok', escape: 'ok' });
     return;
   }
   const handle = await window.showSaveFilePicker({ suggestedName: name, types: firmwareTypes });
-  if (!(await identityAllows(handle.name))) return;
+  const target = await targetFile(handle, handle.name);
+  if (!(await targetAllows(target, handle.name))) return;
   const same = current.handle ? await current.handle.isSameEntry(handle) : false;
-  if (same) {
-    await writeInPlace();
-    E.call('saved');
-    showState();
+  if (target) {
+    const written = await patchInPlace(handle, handle.name, target);
+    if (same) {
+      current.file = written;
+      E.call('saved');
+      showState();
+    }
+    document.title = handle.name;
     return;
   }
   try {

@@ -4,7 +4,7 @@
 // actual size and twice as large, as the device shows it.
 
 import { $, E, Layout, engine } from './engine.js';
-import { brushOnView, gridOn, readoutText, watchStrip } from './view.js';
+import { brushOnView, cellAt, gridOn, readoutText, watchStrip } from './view.js';
 
 const dialog = $('large');
 const strip = $('largeStrip');
@@ -95,10 +95,9 @@ watchStrip(drawLarge);
 
 brushOnView(strip, (event) => {
   const box = strip.getBoundingClientRect();
-  return {
-    x: Math.floor(((event.clientX - box.left) * Layout.stripWidth) / box.width),
-    y: Math.floor(((event.clientY - box.top) * Layout.stripHeight) / box.height),
-  };
+  const z = Math.max(zoom, 1);
+  return cellAt(((event.clientX - box.left) * Layout.stripWidth * z) / box.width,
+                ((event.clientY - box.top) * Layout.stripHeight * z) / box.height, z);
 }, {
   onHover: (cell) => {
     $('largeReadout').textContent = readoutText(cell);

@@ -136,7 +136,15 @@ export function showState() {
 let readoutCell = null;
 
 export function readoutText({ x, y }) {
-  return `X:${x + 1};Y:${y + 1}`;
+  E.call('readout', x, y);
+  return E.message();
+}
+
+// The strip cell under a point of a view showing each strip pixel `zoom`
+// times, the point in the view's pixels from the strip's corner.
+export function cellAt(x, y, zoom) {
+  const [cx, cy] = new Int32Array(engine.HEAPU8.buffer, E.call('cell_at', Math.floor(x), Math.floor(y), zoom), 2);
+  return { x: cx, y: cy };
 }
 
 export function showReadout(cell) {
@@ -215,11 +223,8 @@ export function brushOnView(view, cellOf, { onPress = () => {}, onHover = () => 
 // The cell of the zoomed view under the pointer.
 function zoomCell(event) {
   const box = $('Zoom').getBoundingClientRect();
-  const f = Layout.zoomFactor;
-  return {
-    x: Math.floor(Math.floor((event.clientX - box.left) * Layout.zoomWidth / box.width) / f),
-    y: Math.floor(Math.floor((event.clientY - box.top) * Layout.zoomHeight / box.height) / f),
-  };
+  return cellAt((event.clientX - box.left) * Layout.zoomWidth / box.width,
+                (event.clientY - box.top) * Layout.zoomHeight / box.height, Layout.zoomFactor);
 }
 
 brushOnView($('Zoom'), zoomCell, { onPress: (cell) => moveCursor(cell), onHover: showReadout });

@@ -40,7 +40,7 @@ after(async () => {
 // A fresh page. Without `pickers` the browser's file pickers are taken away,
 // as in a browser that has none: then the page uses <input type=file> and
 // downloads, which playwright drives. Every request the page makes is kept.
-async function newPage({ url = pageUrl, pickers = false, viewport = { width: 1280, height: 800 }, init } = {}) {
+async function newPage({ url = pageUrl, pickers = false, viewport = { width: 1280, height: 800 }, init, initArg } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, viewport });
   const page = await context.newPage();
   page.errors = [];
@@ -53,7 +53,7 @@ async function newPage({ url = pageUrl, pickers = false, viewport = { width: 128
       delete window.showSaveFilePicker;
     });
   }
-  if (init) await page.addInitScript(init);
+  if (init) await page.addInitScript(init, initArg);
   // Every request, through the browser's own record of the network (which,
   // unlike a listener of playwright's, leaves the file choosers as they are):
   // the page's files, and those asked for once it was ready.
@@ -277,6 +277,126 @@ describe('round trip', () => {
     await assertNoNetwork(page);
     await page.close();
   });
+});
+
+// A page whose file pickers hand it files of the origin's private file
+// system: Open the file `open`, Save As the one `window.saveTarget` names,
+// the name it suggested kept in `window.suggested`. `window.mangle`, when
+// set, runs once after the next write closes, as a disk that loses or
+// changes what was written.
+async function pickerPage(open) {
+  return newPage({
+    url: server.url, pickers: true,
+    init: (name) => {
+      window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle(name)];
+      window.showSaveFilePicker = async (options) => {
+        window.suggested = options.suggestedName;
+        return (await navigator.storage.getDirectory()).getFileHandle(window.saveTarget, { create: true });
+      };
+      const close = FileSystemWritableFileStream.prototype.close;
+      FileSystemWritableFileStream.prototype.close = async function () {
+        await close.call(this);
+        const mangle = window.mangle;
+        window.mangle = null;
+        if (mangle) await mangle();
+      };
+    },
+    initArg: open,
+  });
+}
+
+async function putFile(page, name, bytes) {
+  await page.evaluate(async ([name, b64]) => {
+    const handle = await (await navigator.storage.getDirectory()).getFileHandle(name, { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+    await writable.close();
+  }, [name, bytes.toString('base64')]);
+}
+
+async function getFile(page, name) {
+  return Buffer.from(await page.evaluate(async (name) => {
+    const file = await (await (await navigator.storage.getDirectory()).getFileHandle(name)).getFile();
+    const data = new Uint8Array(await file.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, name), 'base64');
+}
+
+describe('saves as the editor saves', () => {
+  // Save As into a file that exists patches the target's own bytes; the
+  // question judges the target; a new name is a copy of the file opened.
+  const other = () => {
+    const bytes = Buffer.from(readFileSync(samplePath));
+    for (let i = 0; i < 4096; ++i) bytes[i] = (i * 7) & 0xff;  // another firmware: other bytes, the same block
+    return bytes;
+  };
+  const unlike = () => readFileSync(join(fixtures, manifest.unlike));
+  const rows = [
+    { name: 'into another firmware', target: 'other.bin', bytes: other, asks: false, base: 'target' },
+    { name: 'into a file unlike the firmware', target: 'unlike.bin', bytes: unlike, asks: true, base: 'target' },
+    { name: 'to a new name', target: 'new.bin', bytes: null, asks: false, base: 'opened' },
+  ];
+  for (const row of rows) {
+    test(`Save As ${row.name}`, async () => {
+      const page = await pickerPage('fwbin');
+      await putFile(page, 'fwbin', readFileSync(samplePath));
+      if (row.bytes) await putFile(page, row.target, row.bytes());
+      await page.evaluate((name) => { window.saveTarget = name; }, row.target);
+      await page.keyboard.press('Control+o');
+      await page.waitForSelector('#Ed:not([hidden])');
+      await toggle(page, 't1');
+      for (const { x, y } of backgroundCells(await shownStrip(page), 2)) await clickCell(page, x, y);
+      await page.click('#N1');
+      await page.click('[data-command="N6"][role^="menuitem"]');
+      if (row.asks) {
+        assert.match(await message(page), new RegExp(`^Файл ${row.target} не похож на прошивку C2`));
+        await answer(page, 'Да');
+      }
+      await idle(page);
+      assert.equal(await page.locator('#message[open]').count(), 0, await page.textContent('#message .text'));
+      assert.equal(await page.evaluate(() => window.suggested), 'fwbin.bin');
+      const strip = await downloaded(page, () => page.click('#exp1'));
+      const base = join(work, `base-${row.target}`);
+      writeFileSync(base, row.base === 'target' ? row.bytes() : readFileSync(samplePath));
+      const expected = cliImport(base, strip.path, { force: true });
+      assert.ok((await getFile(page, row.target)).equals(expected), 'the file saved is not the one the editor writes');
+      await page.close();
+    });
+  }
+
+  for (const [name, mangle] of [
+    ['cut', 'truncate'],
+    ['changed', 'change'],
+  ]) {
+    test(`a Save in place whose written bytes come back ${name} fails its check and stays unsaved`, async () => {
+      const page = await pickerPage('s.bin');
+      await putFile(page, 's.bin', readFileSync(samplePath));
+      await page.keyboard.press('Control+o');
+      await page.waitForSelector('#Ed:not([hidden])');
+      await toggle(page, 't1');
+      const [cell] = backgroundCells(await shownStrip(page), 1);
+      await clickCell(page, cell.x, cell.y);
+      await page.evaluate(([how, offset]) => {
+        window.mangle = async () => {
+          const handle = await (await navigator.storage.getDirectory()).getFileHandle('s.bin');
+          const size = (await handle.getFile()).size;
+          const writable = await handle.createWritable({ keepExistingData: true });
+          if (how === 'truncate') await writable.truncate(size - 1);
+          else await writable.write({ type: 'write', position: offset, data: new Uint8Array(72).fill(0x5a) });
+          await writable.close();
+        };
+      }, [mangle, 0x8CF5D5]);
+      await page.keyboard.press('Control+s');
+      await answer(page, 'Да');
+      assert.match(await message(page), /^Не удалось записать файл s\.bin: записанный файл не прошёл проверку \(.+\)$/);
+      await answer(page, 'OK');
+      await page.keyboard.press('Control+o');
+      assert.equal(await message(page), 'Сохранить изменения в s.bin?');
+      await page.close();
+    });
+  }
 });
 
 describe('pictures', () => {
