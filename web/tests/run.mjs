@@ -392,6 +392,7 @@ describe('saves as the editor saves', () => {
       await answer(page, 'Да');
       assert.match(await message(page), /^Не удалось записать файл s\.bin: записанный файл не прошёл проверку \(.+\)$/);
       await answer(page, 'OK');
+      await idle(page);
       await page.keyboard.press('Control+o');
       assert.equal(await message(page), 'Сохранить изменения в s.bin?');
       await page.close();
