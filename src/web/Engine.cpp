@@ -3,6 +3,7 @@
 // fail returns 0 on success and 1 on a refusal, whose Russian message
 // web_message() then holds; nothing is thrown across to JavaScript.
 
+#include "engine/BlockSearch.h"
 #include "engine/Codec.h"
 #include "engine/Document.h"
 #include "engine/Error.h"
@@ -51,6 +52,8 @@ struct Page
 
     bool opened = false;
     FirmwareIdentity identity;
+    // The search for a block elsewhere in the file being opened.
+    BlockFinder finder;
     std::string status = "Только для прошивки C2";
     std::string message;
     std::vector<Byte> output;
@@ -202,23 +205,65 @@ WEB_API const char *web_status_text()
     return page().status.c_str();
 }
 
-// Opens the firmware `name` of `size` bytes whose glyph block the page read:
-// `length` bytes, fewer only when the file ends inside it.
-WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, double size)
+// Whether a file of `size` bytes whose bytes at the fixed offset are `block`
+// (`length` of them, fewer where it ends first) looks like the firmware: 1
+// or 0. Where it does not, the page searches it for the block elsewhere.
+WEB_API int web_looks_like_firmware(const Byte *block, std::uint32_t length, double size)
+{
+    return checkIdentity(std::int64_t(size), std::span<const Byte>(block, length)).looksLikeFirmware() ? 1
+                                                                                                       : 0;
+}
+
+// The search: begun, fed the file's pieces from its start to its end, and
+// its places read; the question about one of them in web_message().
+WEB_API int web_find_begin()
+{
+    page().finder = BlockFinder();
+    return 0;
+}
+WEB_API int web_find_feed(const Byte *bytes, std::uint32_t length)
+{
+    page().finder.feed(std::span<const Byte>(bytes, length));
+    return 0;
+}
+WEB_API int web_find_count()
+{
+    return int(page().finder.found().size());
+}
+WEB_API double web_find_at(int index)
+{
+    return double(page().finder.found().at(std::size_t(index)));
+}
+WEB_API int web_found_question(double offset)
+{
+    page().message = foundElsewhereQuestion(std::int64_t(offset));
+    return 0;
+}
+WEB_API int web_hex_offset(double offset)
+{
+    page().message = hexOffset(std::int64_t(offset));
+    return 0;
+}
+
+// Opens the firmware `name` of `size` bytes whose glyph block the page read
+// at `offset`: `length` bytes, fewer only when the file ends inside it.
+WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, double size, double offset)
 {
     return guarded([&] {
         const auto fileSize = std::int64_t(size);
-        if (std::optional<Error> refusal = shortImageError(fileSize, name))
+        const auto at = std::int64_t(offset);
+        if (std::optional<Error> refusal = shortImageError(fileSize, name, at))
             throw std::move(*refusal);
         if (length != BlockLength)
             throw Error(Verb::Read, name, "файл стал короче, пока его читали");
         Page &p = page();
         const std::span<const Byte> bytes(block, length);
-        const FirmwareIdentity identity = checkIdentity(fileSize, bytes);
-        p.document().open(name, bytes);
+        const FirmwareIdentity identity = checkIdentity(fileSize, bytes, at);
+        p.document().open(name, bytes, at);
         p.identity = identity;
-        p.status = identity.looksLikeFirmware() ? std::string("Только для прошивки C2")
-                                                : identity.statusText();
+        p.status = !identity.looksLikeFirmware() ? identity.statusText()
+                   : at == FontBlockOffset       ? std::string("Только для прошивки C2")
+                                                 : elsewhereStatus(at);
         p.opened = true;
     });
 }
@@ -402,12 +447,12 @@ WEB_API void web_saved()
 // checks it: «Не удалось записать файл <name>: записанный файл не прошёл
 // проверку (…)».
 WEB_API int web_check_written(const Byte *block, std::uint32_t length, const char *name, double size,
-                              double expectedSize)
+                              double expectedSize, double offset)
 {
     return guarded([&] {
         if (std::optional<std::string> fault = writtenFault(std::int64_t(size), std::int64_t(expectedSize),
                                                             std::span<const Byte>(block, length),
-                                                            page().document().strip()))
+                                                            page().document().strip(), std::int64_t(offset)))
             throw Error(Verb::Write, name, "записанный файл не прошёл проверку (" + *fault + ")");
     });
 }
@@ -415,9 +460,11 @@ WEB_API int web_check_written(const Byte *block, std::uint32_t length, const cha
 // Whether to ask before writing into the target `name` of `size` bytes
 // whose bytes from the block's offset on the page read: `length` of them.
 // 1 to ask, with the question in web_message(); 0 to go on.
-WEB_API int web_asks_before_save(const Byte *block, std::uint32_t length, const char *name, double size)
+WEB_API int web_asks_before_save(const Byte *block, std::uint32_t length, const char *name, double size,
+                                 double offset)
 {
-    const FirmwareIdentity identity = checkIdentity(std::int64_t(size), std::span<const Byte>(block, length));
+    const FirmwareIdentity identity =
+        checkIdentity(std::int64_t(size), std::span<const Byte>(block, length), std::int64_t(offset));
     if (!asksBeforeSave(identity))
         return 0;
     page().message = identity.question(name);
@@ -426,9 +473,10 @@ WEB_API int web_asks_before_save(const Byte *block, std::uint32_t length, const 
 
 // The refusal of a save into `name` of `size` bytes, too short to take the
 // block: 1 with the message in web_message(); 0 to go on.
-WEB_API int web_unpatchable(const char *name, double size)
+WEB_API int web_unpatchable(const char *name, double size, double offset)
 {
-    if (std::optional<Error> refusal = unpatchableImageError(std::int64_t(size), name)) {
+    if (std::optional<Error> refusal =
+            unpatchableImageError(std::int64_t(size), name, std::int64_t(offset))) {
         page().message = refusal->message();
         return 1;
     }

@@ -13,18 +13,82 @@ let current = null;
 const hasFilePickers = typeof window.showOpenFilePicker === 'function';
 const firmwareTypes = [{ description: 'Прошивка', accept: { 'application/octet-stream': ['.bin'] } }];
 
+async function readBlock(file, offset, verb = Verb.Read, name = file.name) {
+  try {
+    return new Uint8Array(await file.slice(offset, offset + Layout.length).arrayBuffer());
+  } catch (error) {
+    throw refuse(verb, name, error);
+  }
+}
+
+// Every place of `file` where the block's signature stands, read a piece at
+// a time from its start to its end; the status panel shows how far it got,
+// and Esc stops it (then nothing was found).
+async function searchBlocks(file) {
+  const Piece = 1 << 20;
+  const panel = $('spPanel0');
+  const shown = panel.textContent;
+  let stopped = false;
+  const stop = (event) => {
+    if (event.key === 'Escape') stopped = true;
+  };
+  document.addEventListener('keydown', stop);
+  try {
+    E.call('find_begin');
+    for (let at = 0; at < file.size && !stopped; at += Piece) {
+      let piece;
+      try {
+        piece = new Uint8Array(await file.slice(at, Math.min(at + Piece, file.size)).arrayBuffer());
+      } catch (error) {
+        throw refuse(Verb.Read, file.name, error);
+      }
+      E.withInputs('find_feed', [piece]);
+      if (file.size > 64 * Piece) panel.textContent = `Поиск блока глифов: ${Math.floor(((at + piece.length) * 100) / file.size)} % (Esc — прервать)`;
+    }
+  } finally {
+    document.removeEventListener('keydown', stop);
+    panel.textContent = shown;
+  }
+  if (stopped) return [];
+  return Array.from({ length: E.call('find_count') }, (_, index) => E.call('find_at', index));
+}
+
+// Which block found elsewhere opens: one is asked about («Нет» by default),
+// several are chosen among; null for none.
+async function chooseBlock(offsets) {
+  if (offsets.length === 0) return null;
+  if (offsets.length === 1) {
+    E.call('found_question', offsets[0]);
+    const answer = await ask(E.message(), [['Да', 'yes'], ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
+    return answer === 'yes' ? offsets[0] : null;
+  }
+  const places = offsets.map((offset, index) => {
+    E.call('hex_offset', offset);
+    return [E.message(), String(index)];
+  });
+  E.call('hex_offset', Layout.offset);
+  const answer = await ask(`Блок глифов найден в нескольких местах, а не по смещению ${E.message()}. Какой открыть?`,
+                           [...places, ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
+  return answer === 'no' || answer === undefined ? null : offsets[Number(answer)];
+}
+
 async function openFirmware(file, handle = null) {
   const started = performance.now();
-  let block;
-  try {
-    // The size and the glyph block, nothing else: a firmware of any size
-    // opens in the same time.
-    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
-  } catch (error) {
-    throw refuse(Verb.Read, file.name, error);
+  // The size and the glyph block, nothing else: a firmware of any size
+  // opens in the same time. Only where the block's place does not look like
+  // the firmware is the file searched, for a release that keeps it
+  // elsewhere, and a block found there opens when the user says so.
+  let offset = Layout.offset;
+  let block = await readBlock(file, offset);
+  if (!E.withInputs('looks_like_firmware', [block], file.size)) {
+    const chosen = await chooseBlock(await searchBlocks(file));
+    if (chosen !== null) {
+      offset = chosen;
+      block = await readBlock(file, offset);
+    }
   }
-  if (E.withInputs('open', [block, file.name], file.size) !== 0) throw new Refusal(E.message());
-  current = { file, handle, name: file.name, size: file.size };
+  if (E.withInputs('open', [block, file.name], file.size, offset) !== 0) throw new Refusal(E.message());
+  current = { file, handle, name: file.name, size: file.size, offset };
   document.title = file.name;
   redraw();
   // For the benchmarks (and the browser's own performance tools).
@@ -69,13 +133,8 @@ function blockBytes() {
 // target that does not exist yet.
 async function targetAllows(file, name) {
   if (!file) return true;
-  let block;
-  try {
-    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
-  } catch (error) {
-    throw refuse(Verb.Read, name, error);
-  }
-  if (E.withInputs('asks_before_save', [block, name], file.size) === 0) return true;
+  const block = await readBlock(file, current.offset, Verb.Read, name);
+  if (E.withInputs('asks_before_save', [block, name], file.size, current.offset) === 0) return true;
   const answer = await ask(E.message(), [['Да', 'yes'], ['Нет', 'no']], { defaultValue: 'no', escape: 'no' });
   return answer === 'yes';
 }
@@ -86,18 +145,20 @@ async function checkWritten(handle, name, expectedSize) {
   let file, block;
   try {
     file = await handle.getFile();
-    block = new Uint8Array(await file.slice(Layout.offset, Layout.end).arrayBuffer());
+    block = new Uint8Array(await file.slice(current.offset, current.offset + Layout.length).arrayBuffer());
   } catch (error) {
     throw refuse(Verb.Write, name, error);
   }
-  if (E.withInputs('check_written', [block, name], file.size, expectedSize) !== 0) throw new Refusal(E.message());
+  if (E.withInputs('check_written', [block, name], file.size, expectedSize, current.offset) !== 0) {
+    throw new Refusal(E.message());
+  }
   return file;
 }
 
 // Writes the glyphs into the file of `handle` as it is, `file` as it was just
 // read, every other byte its own, and checks it. Returns the file written.
 async function patchInPlace(handle, name, file) {
-  if (E.withInputs('unpatchable', [name], file.size) !== 0) throw new Refusal(E.message());
+  if (E.withInputs('unpatchable', [name], file.size, current.offset) !== 0) throw new Refusal(E.message());
   try {
     if ((await handle.queryPermission({ mode: 'readwrite' })) !== 'granted'
         && (await handle.requestPermission({ mode: 'readwrite' })) !== 'granted') {
@@ -108,7 +169,7 @@ async function patchInPlace(handle, name, file) {
     // failure leaves the file as it was.
     const writable = await handle.createWritable({ keepExistingData: true });
     try {
-      await writable.write({ type: 'write', position: Layout.offset, data: blockBytes() });
+      await writable.write({ type: 'write', position: current.offset, data: blockBytes() });
     } catch (error) {
       await writable.abort().catch(() => {});
       throw error;
@@ -117,7 +178,7 @@ async function patchInPlace(handle, name, file) {
   } catch (error) {
     throw refuse(Verb.Write, name, error);
   }
-  return checkWritten(handle, name, Math.max(file.size, Layout.end));
+  return checkWritten(handle, name, Math.max(file.size, current.offset + Layout.length));
 }
 
 // The file of `handle` as it is now; null where it holds nothing yet (a new
@@ -136,8 +197,8 @@ async function targetFile(handle, name) {
 // The patched firmware as a Blob of the untouched head, the new block and the
 // untouched tail: the browser copies none of the file to make it.
 function patchedBlob() {
-  const { file } = current;
-  return new Blob([file.slice(0, Layout.offset), blockBytes(), file.slice(Layout.end)],
+  const { file, offset } = current;
+  return new Blob([file.slice(0, offset), blockBytes(), file.slice(offset + Layout.length)],
                   { type: 'application/octet-stream' });
 }
 

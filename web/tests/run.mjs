@@ -627,6 +627,56 @@ describe('files', () => {
   });
 });
 
+describe('a release that keeps the block elsewhere', () => {
+  // The sample with its block moved one byte on, and the bytes around it
+  // blanked, so that it is found at the one place alone.
+  function movedSample(name, at) {
+    const bytes = Buffer.from(readFileSync(samplePath));
+    const block = Buffer.from(bytes.subarray(Offset, Offset + BlockLength));
+    bytes.fill(0, Offset - 100, Offset + BlockLength + 100);
+    block.copy(bytes, at);
+    const path = join(fixtures, name);
+    writeFileSync(path, bytes);
+    return path;
+  }
+
+  test('Open finds it and asks; with «Да» the block opens there and Save writes it back there', async () => {
+    const moved = movedSample('moved.bin', Offset + 1);
+    const page = await newPage();
+    await chooseWith(page, () => page.keyboard.press('Control+o'), moved);
+    assert.equal(await message(page), 'Блок глифов найден по смещению 0x8CF5D6, а не 0x8CF5D5. Открыть его?');
+    await answer(page, 'Да');
+    await page.waitForSelector('#Ed:not([hidden])');
+    assert.equal(await page.textContent('#spPanel0'), 'Блок глифов по смещению 0x8CF5D6');
+    const shown = cli(opts, ['show', '--offset', '0x8CF5D6', moved]);
+    assert.equal(shown.status, 0, shown.stderr);
+    assert.deepEqual(await shownStrip(page), shown.stdout.trimEnd().split('\n'));
+
+    await toggle(page, 't1');
+    await clickCell(page, 7, 3);
+    await page.keyboard.press('Control+s');
+    await message(page);
+    const saved = await downloaded(page, () => answer(page, 'Да'));
+    const strip = await downloaded(page, () => page.click('#exp1'));
+    const copy = copyOf(moved, 'cli-moved.bin');
+    const run = cli(opts, ['import', '--offset', String(Offset + 1), copy, strip.path]);
+    assert.equal(run.status, 0, run.stderr);
+    assert.ok(readFileSync(copy).equals(saved.bytes), 'the save differs from mirolan-cli import --offset');
+    await page.close();
+  });
+
+  test('with «Нет» the file opens at the fixed offset, as one unlike the firmware', async () => {
+    const moved = movedSample('moved-no.bin', Offset + 1);
+    const page = await newPage();
+    await chooseWith(page, () => page.keyboard.press('Control+o'), moved);
+    await message(page);
+    await answer(page, 'Нет');
+    await page.waitForSelector('#Ed:not([hidden])');
+    assert.match(await page.textContent('#spPanel0'), /^Не похоже на прошивку C2/);
+    await page.close();
+  });
+});
+
 describe('undo', () => {
   test('200 steps back, the oldest forgotten, and all of them again', async () => {
     const page = await newPage();
@@ -1128,7 +1178,8 @@ describe('words and assistive technology', () => {
     // The snapshot's names and texts, not its roles.
     const named = [...tree.matchAll(/"((?:[^"\\]|\\.)*)"|text: (.*)$/gm)].map((m) => m[1] ?? m[2]).join('\n');
     const words = `${named}\n${shown}`.match(/[A-Za-z][A-Za-z0-9]*/g) ?? [];
-    return [...new Set(words)].filter((word) => !Latin.has(word) && !/^(X|Y|Z|O|S|F\d+|[a-z])$/.test(word));
+    // An offset in hex (0x8CF5D5) reads as no word.
+    return [...new Set(words)].filter((word) => !Latin.has(word) && !/^(X|Y|Z|O|S|F\d+|[a-z]|x[0-9A-F]+)$/.test(word));
   }
 
   // Each state of the page that the checks below go through, with what
