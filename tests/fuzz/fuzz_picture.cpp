@@ -17,6 +17,7 @@
 #include <QImageReader>
 #include <QString>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,6 +80,32 @@ QImage decodedByQt(QByteArrayView bytes, const char *format, bool bmp32)
     return shown;
 }
 
+// The largest value a PGM's or PPM's header declares, or -1.
+int pnmLargestValue(QByteArrayView bytes)
+{
+    qsizetype at = 2;
+    int value = -1;
+    for (int field = 0; field < 3; ++field) {
+        while (at < bytes.size()) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r')
+                    ++at;
+            } else if (std::isspace(static_cast<unsigned char>(bytes[at])) != 0) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        value = 0;
+        const qsizetype start = at;
+        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && value < 70000)
+            value = value * 10 + (bytes[at++] - '0');
+        if (at == start)
+            return -1;
+    }
+    return value;
+}
+
 bool sameAs(const Image &ours, const QImage &theirs)
 {
     if (ours.width() != theirs.width() || ours.height() != theirs.height())
@@ -100,8 +127,10 @@ void compareWithOtherReaders(QByteArrayView bytes, const Image &ours)
         const bool os2 = raw[14] == 12;
         const int bits = os2 ? raw[24] : raw[28];
         const int compression = os2 ? 0 : raw[30];
-        // Qt's reader leaves what a run-length stream skips to chance.
-        if (compression == 1 || compression == 2)
+        // Qt's reader leaves what a run-length stream skips to chance, and
+        // moves a bit field to the top of its byte where the engine scales
+        // it to 255.
+        if (compression == 1 || compression == 2 || compression == 3 || bits == 16)
             return;
         const QImage theirs = decodedByQt(bytes, "bmp", bits == 32);
         if (!theirs.isNull() && !sameAs(ours, theirs))
@@ -110,6 +139,11 @@ void compareWithOtherReaders(QByteArrayView bytes, const Image &ours)
         if (endsCommentAtCarriageReturn(bytes))
             return;
         const char type = char(raw[1]);
+        // Plain PBM digits may run together, which Qt's reader takes for one
+        // number; samples of a largest value other than 255 Qt scales by
+        // another rule than the engine's.
+        if (type == '1' || (type != '4' && pnmLargestValue(bytes) != 255))
+            return;
         const char *name = type == '1' || type == '4' ? "pbm" : type == '2' || type == '5' ? "pgm" : "ppm";
         const QImage theirs = decodedByQt(bytes, name, false);
         if (!theirs.isNull() && !sameAs(ours, theirs))
