@@ -142,6 +142,7 @@ private slots:
     void brush();
     void strokes_data();
     void strokes();
+    void lShapedStroke();
     void toggles_data();
     void toggles();
     void gridStaysWhilePainting();
@@ -339,6 +340,36 @@ void TestTools::strokes()
     QVERIFY(after.pixel(start.x(), start.y()) != before.pixel(start.x(), start.y()));
 
     QCOMPARE(mForm->document().stepCount(), steps + 1);
+    QCOMPARE(QString::fromUtf8(mForm->document().undoLabel()), QStringLiteral("кисть"));
+    mForm->undoClick();
+    QCOMPARE(mForm->strip(), before);
+}
+
+// A stroke of two moves, an L: exactly the cells of the line from the press
+// to the first point and of the line from there to the second.
+void TestTools::lShapedStroke()
+{
+    action("brach")->trigger();
+    const QImage before = mForm->strip();
+    QWidget *zoom = widget("Zoom");
+    const auto send = [zoom](QEvent::Type type, QPoint at, Qt::MouseButton which, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, zoom->mapToGlobal(at), which, held, Qt::ShiftModifier);
+        QApplication::sendEvent(zoom, &event);
+    };
+    const engine::Cell press{5, 3}, corner{60, 20}, end{60, 28};
+    const auto point = [](engine::Cell cell) {
+        return QPoint(cell.x * ZoomFactor + 1, cell.y * ZoomFactor + 2);
+    };
+    send(QEvent::MouseButtonPress, point(press), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, point(corner), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, point(end), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, point(end), Qt::LeftButton, Qt::NoButton);
+
+    QImage expected = before;
+    for (const auto &[from, to] : {std::pair{press, corner}, std::pair{corner, end}})
+        for (const engine::Cell cell : engine::lineCells(from, to))
+            expected.setPixel(cell.x, cell.y, Ink);
+    QCOMPARE(mForm->strip(), expected);
     QCOMPARE(QString::fromUtf8(mForm->document().undoLabel()), QStringLiteral("кисть"));
     mForm->undoClick();
     QCOMPARE(mForm->strip(), before);
