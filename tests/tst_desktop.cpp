@@ -166,6 +166,7 @@ private slots:
     void largeView();
     void sampleLine();
     void largeViewKeepsItsPlace();
+    void largeViewFirstPlace();
     void gettingAround_data();
     void gettingAround();
     void keyboardPainting();
@@ -736,6 +737,25 @@ void TestDesktop::largeViewKeepsItsPlace()
     QTRY_COMPARE(large->frameGeometry(), left);
     // Shown again, it comes to the front.
     QTRY_COMPARE(QApplication::activeWindow(), large);
+}
+
+// The first time, the large view comes beside, below or above the main
+// window, whole on the screen, and hides none of it; Escape closes it.
+void TestDesktop::largeViewFirstPlace()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(4)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->findChild<QAction *>(u"largeView"_s)->trigger();
+    LargeView *large = mForm->largeWindow();
+    QVERIFY(QTest::qWaitForWindowActive(large));
+    const QRect screen = mForm->screen()->availableGeometry();
+    const auto clear = [&] {
+        const QRect frame = frameOf(large), main = frameOf(mForm.get());
+        return !frame.isEmpty() && !main.isEmpty() && screen.contains(frame) && !frame.intersects(main);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clear(), Patience);
+    QTest::keyClick(large->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!large->isVisible());
 }
 
 QTEST_MAIN(TestDesktop)

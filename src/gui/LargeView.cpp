@@ -3,10 +3,12 @@
 #include "core/GlyphStrip.h"
 #include "engine/Zoom.h"
 #include "gui/KeyBrush.h"
+#include "gui/Placement.h"
 #include "gui/Unit1.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -204,6 +207,16 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
     mStrip->setFocus();
 }
 
+void LargeView::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes it, as a tool window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void LargeView::showKeyCell(QPoint cell)
 {
     if (mStrip->hasFocus())
@@ -216,22 +229,58 @@ void LargeView::redraw()
     mSample->update();
 }
 
+std::optional<QPoint> LargeView::firstPlace(const QRect &screen, bool last) const
+{
+    // As a tool window is placed: beside the main window, or below or above
+    // it, whole on the screen and clear of it, the frame taken to be the main
+    // window's. Where none of those fits, in the screen's middle, whole on
+    // it: at its size a place the window manager picks may leave a part of it
+    // off the screen.
+    const QRect main = mForm->frameGeometry();
+    const QMargins frame = frameOf(mForm);
+    const QSize framed = size().grownBy(frame);
+    constexpr int Gap = 8;
+    const auto clampedInto = [&](QRect place) {
+        place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
+        place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
+        return place;
+    };
+    const QRect tries[] = {
+        {QPoint(main.right() + 1 + Gap, main.top()), framed},
+        {QPoint(main.left() - Gap - framed.width(), main.top()), framed},
+        {QPoint(main.center().x() - framed.width() / 2, main.bottom() + 1 + Gap), framed},
+        {QPoint(main.center().x() - framed.width() / 2, main.top() - Gap - framed.height()), framed},
+    };
+    for (const QRect &place : tries) {
+        const QRect within = clampedInto(place);
+        if (screen.contains(within) && !within.intersects(main))
+            return within.topLeft();
+    }
+    if (!last)
+        return std::nullopt;
+    QRect middle({}, framed);
+    middle.moveCenter(screen.center());
+    return middle.topLeft();
+}
+
 void LargeView::showAgain()
 {
     if (mPlace.isEmpty() || !restoreGeometry(mPlace)) {
+        // The largest whole zoom, at least 4, that four fifths of the
+        // screen's width allow and at which the window fits beside, below or
+        // above the main window.
         const QScreen *screen = mForm->screen() ? mForm->screen() : QGuiApplication::primaryScreen();
         const int room = screen ? screen->availableGeometry().width() * 4 / 5 : StripWidth * 4;
-        const int z = std::max(4, room / StripWidth);
-        mStrip->setMinimumSize(StripWidth * z, StripHeight * z);
-        adjustSize();
-        mStrip->setMinimumSize(mStrip->minimumSizeHint());
-        // Whole on the screen, in its middle: at its size a place the window
-        // manager picks may leave a part of it off the screen.
-        if (screen) {
-            QRect place({}, size());
-            place.moveCenter(screen->availableGeometry().center());
-            move(place.topLeft());
+        std::optional<QPoint> place;
+        for (int z = std::max(4, room / StripWidth); z >= 4 && !place; --z) {
+            mStrip->setMinimumSize(StripWidth * z, StripHeight * z);
+            adjustSize();
+            if (screen)
+                place = firstPlace(screen->availableGeometry(), z == 4);
         }
+        mStrip->setMinimumSize(mStrip->minimumSizeHint());
+        if (place)
+            move(*place);
     }
     show();
     raise();

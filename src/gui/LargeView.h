@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 
@@ -95,6 +97,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Where its frame goes the first time it shows, on `screen`: clear of
+    // the main window, or none; the `last` try, in the screen's middle.
+    std::optional<QPoint> firstPlace(const QRect &screen, bool last) const;
 
 private:
     TForm1 *mForm;
