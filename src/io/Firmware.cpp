@@ -19,17 +19,9 @@ namespace mirolan::io {
 
 using engine::Block;
 using engine::BlockLength;
-using engine::CellWidth;
-using engine::GlyphBytes;
-using engine::GlyphCount;
-using engine::GlyphStride;
 using engine::Image;
-using engine::isInk;
 using engine::Rgb;
-using engine::StripHeight;
-using engine::StripWidth;
 using engine::Verb;
-using engine::WidthByte;
 
 namespace {
 

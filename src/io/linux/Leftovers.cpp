@@ -5,6 +5,7 @@
 #include "io/Platform.h"
 #include "io/Shared.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,13 +26,12 @@ namespace {
 bool isCopyName(std::string_view name)
 {
     constexpr std::string_view Prefix = ".mirolan-";
-    if (name.size() != Prefix.size() + 6 || name.substr(0, Prefix.size()) != Prefix)
-        return false;
-    for (const char c : name.substr(Prefix.size())) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    const auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const std::string_view rest = name.substr(std::min(name.size(), Prefix.size()));
+    return name.size() == Prefix.size() + 6 && name.starts_with(Prefix)
+           && std::ranges::all_of(rest, letterOrDigit);
 }
 
 } // namespace
