@@ -121,7 +121,14 @@ TForm1::TForm1(QWidget *parent)
     RefrechImage();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The keyboard's brush watches views that QWidget's destructor deletes
+    // after this one has run, and a focus change among them would reach this
+    // window's slots when it is no TForm1 any more: it goes first.
+    delete mKeys;
+    mKeys = nullptr;
+}
 
 void TForm1::createComponents()
 {
