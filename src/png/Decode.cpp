@@ -123,6 +123,12 @@ bool readPng(Read &read)
         if (png_get_tRNS(read.png, read.info, &alphas, &alphaCount, nullptr) != 0 && alphas)
             std::copy_n(alphas, std::clamp(alphaCount, 0, 256), read.alpha.begin());
         png_set_packing(read.png);
+#ifdef PNG_READ_CHECK_FOR_INVALID_INDEX_SUPPORTED
+        // Newer releases of libpng check the indices as well, in words of
+        // their own and not at every depth: the check here is the one that
+        // speaks, the same with every libpng.
+        png_set_check_for_invalid_index(read.png, 0);
+#endif
         pixelBytes = 1;
     } else {
         // Every other kind to 8-bit RGBA: grey levels expanded, a tRNS chunk
