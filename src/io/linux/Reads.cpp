@@ -99,7 +99,7 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
 Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
 {
     Bytes bytes = bytesFor(length, file.name());
-    bytes.resize(std::size_t(preadFully(fdOf(file), bytes.data(), length, offset, file.name())));
+    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
     return bytes;
 }
 

@@ -80,20 +80,7 @@ Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
     } catch (const std::bad_alloc &) {
         throw readError(file.name(), outOfMemoryReason(length));
     }
-    std::FILE *stream = streamOf(file);
-    if (const int code = seekTo(stream, offset))
-        throw readError(file.name(), systemReason(code));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const std::size_t got = std::fread(bytes.data() + done, 1, bytes.size() - done, stream);
-        done += got;
-        if (got == 0 && std::ferror(stream))
-            throw readError(file.name(), fileReason(errno, "ошибка чтения"));
-        if (got == 0)
-            break;
-    }
-    bytes.resize(done);
+    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
     return bytes;
 }
 

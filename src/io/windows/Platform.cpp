@@ -175,10 +175,7 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
 Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
 {
     Bytes bytes = bytesFor(length, file.name());
-    HANDLE handle = inputHandle(file);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw readError(file.name(), reasonOf(ERROR_INVALID_HANDLE));
-    bytes.resize(std::size_t(readFully(handle, bytes.data(), length, offset, file.name())));
+    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
     return bytes;
 }
 
