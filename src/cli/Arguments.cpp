@@ -25,7 +25,7 @@ struct Option
 // clang-format off: one row an option
 constexpr Option Options[] = {
     {Id::Help, {"h", "help"}, {}, "Вывод справки по параметрам командной строки."},
-    // Once the help with a toolkit's own options too; kept for scripts that call it.
+    // The same help as --help; scripts call it by this name too.
     {Id::HelpAll, {"help-all", {}}, {}, {}},
     {Id::Version, {"v", "version"}, {}, "Показать сведения о версии."},
     {Id::Output, {"o", "output"}, "ВЫХОД",

@@ -32,7 +32,7 @@ inline constexpr QImage::Format PixelFormat = QImage::Format_RGB32;
 
 using engine::isInk;
 
-// Blank images in PixelFormat, for the QImages the tests and the dialogs hold.
+// Blank images in PixelFormat, for the QImages a window or a dialog holds.
 QImage newStrip();    // 180 x 32, all background
 QImage newScratch();  // 640 x 64, all background
 

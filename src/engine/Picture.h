@@ -69,7 +69,7 @@ struct PictureOptions
 {
     // The most a picture may take in memory at four bytes a pixel, and the
     // most a picture file may hold; 0 or less for no limit. Front ends keep
-    // PictureLimitMb, so that they agree; the tests try smaller ones.
+    // PictureLimitMb, so that they agree.
     std::int64_t allocationLimitMb = PictureLimitMb;
     // Without one, PNG is refused as a format not read here.
     PngDecoder png;

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the editor sets up before its first window, and its two windows as the
-// program starts them: one place for the program's entry, the tests and the
-// start-up benchmark.
+// program starts them, in one place for everything that starts the editor.
 
 #include <memory>
 
