@@ -164,6 +164,8 @@ private slots:
     void typeColumnWhole();
     void fontDialogKeepsItsPlace();
     void largeView();
+    void largeViewGridAndEdges_data();
+    void largeViewGridAndEdges();
     void sampleLine();
     void largeViewKeepsItsPlace();
     void largeViewFirstPlace();
@@ -663,6 +665,92 @@ void TestDesktop::largeView()
     mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     strip.setPixel(20, 30, mirolan::Ink);
     QCOMPARE(mForm->strip(), strip);
+}
+
+// The large view's grid at a few zooms, on a cleared strip: grey on each
+// pixel's last row and column, black on a glyph cell's last column but for
+// the strip's own last one; beyond the strip nothing of it. A press just
+// outside the strip paints nothing and makes no step.
+void TestDesktop::largeViewGridAndEdges_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("zoom");
+
+    QTest::newRow("4x") << QSize(800, 400) << 4;
+    QTest::newRow("5x") << QSize(1000, 450) << 5;
+    QTest::newRow("8x") << QSize(1500, 500) << 8;
+}
+
+void TestDesktop::largeViewGridAndEdges()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, zoom);
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::glyphFirmware(3)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->findChild<QAction *>(u"clearall"_s)->trigger();
+    if (auto *grid = mForm->findChild<QAction *>(u"Rehot"_s); !grid->isChecked())
+        grid->trigger();
+    QVERIFY(mForm->gridShown());
+    mForm->findChild<QAction *>(u"brach"_s)->trigger();
+    mForm->findChild<QAction *>(u"largeView"_s)->trigger();
+    LargeView *large = mForm->largeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(large));
+    StripView *view = large->stripView();
+    large->resize(window);
+    QTRY_COMPARE(view->zoom(), zoom);
+
+    const QPoint origin = view->cellRect({0, 0}).topLeft();
+    const QRgb background = QColor(Qt::white).rgb();
+    const QRgb grey = QColor::fromRgb(mirolan::engine::GridLine).rgb();
+    const QRgb black = QColor::fromRgb(mirolan::engine::CellBoundary).rgb();
+    const QRgb outside = view->palette().window().color().rgb();
+    const QImage picture = shown(view);
+    const int z = zoom, row = 5 * z;  // on the first row of strip row 5: no row line
+    struct Point
+    {
+        int x, y;
+        QRgb colour;
+        const char *what;
+    };
+    const Point points[] = {
+        {0, row, background, "first column"},
+        {z - 1, row, grey, "first pixel's last column"},
+        {18 * z - 2, row, background, "before the first cell's boundary"},
+        {18 * z - 1, row, black, "the first cell's boundary"},
+        {18 * z, row, background, "the second cell's first column"},
+        {162 * z - 1, row, black, "the last cell's left boundary"},
+        {179 * z - 1, row, grey, "the last column but one"},
+        {180 * z - 2, row, background, "inside the last column"},
+        {180 * z - 1, row, grey, "the strip's last column, grey"},
+        {180 * z, row, outside, "past the strip's right edge"},
+        {3 * z, 32 * z - 1, grey, "the last row"},
+        {3 * z, 32 * z - 2, background, "above the last row's line"},
+        {3 * z, 32 * z, outside, "past the strip's bottom edge"},
+        {18 * z - 1, 32 * z - 1, black, "a cell boundary over the last row"},
+    };
+    for (const Point &point : points) {
+        const QPoint at = origin + QPoint(point.x, point.y);
+        QVERIFY(view->rect().contains(at));
+        QVERIFY2(picture.pixel(at) == point.colour,
+                 qPrintable(u"%1 at %2,%3: %4"_s.arg(QLatin1StringView(point.what))
+                                .arg(point.x)
+                                .arg(point.y)
+                                .arg(QColor(picture.pixel(at)).name())));
+    }
+
+    const QImage strip = mForm->strip();
+    const std::size_t steps = mForm->document().stepIndex();
+    for (const QPoint press : {QPoint(180 * z, 10 * z), QPoint(10 * z, 32 * z), QPoint(180 * z, 32 * z),
+                               QPoint(-1, -1), QPoint(-1, 10 * z), QPoint(10 * z, -1)}) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            mouse(view, QEvent::MouseButtonPress, origin + press, Qt::LeftButton, Qt::LeftButton, modifiers);
+            mouse(view, QEvent::MouseButtonRelease, origin + press, Qt::LeftButton, Qt::NoButton, modifiers);
+            QVERIFY2(mForm->strip() == strip,
+                     qPrintable(u"pressed at %1,%2"_s.arg(press.x()).arg(press.y())));
+            QCOMPARE(mForm->document().stepIndex(), steps);
+        }
+    }
 }
 
 // The sample line below the strip: the digits, spaces and colons typed
