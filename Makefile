@@ -2,6 +2,11 @@
 PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+# When make began, and when the command that runs it did (scripts/bootstrap
+# sets MIROLAN_SINCE before it installs the packages): run says how long the
+# editor took to be ready.
+MAKE_SINCE := $(shell date +%s)
+MIROLAN_SINCE ?= $(MAKE_SINCE)
 
 .PHONY: all deps configure build run test lint bench fuzz install package clean web web-bench windows windows-test
 
@@ -21,6 +26,12 @@ build: configure
 run: configure
 	@scripts/have-display make run
 	cmake --build $(BUILD) -j $(JOBS) --target Mirolan mirolan-cli
+	@now=$$(date +%s); built=$$((now - $(MAKE_SINCE))); since=$$((now - $(MIROLAN_SINCE))); \
+	if [ $$((since - built)) -ge 2 ]; then \
+	  echo "Mirolan: сборка редактора и mirolan-cli заняла $$built с, с установкой пакетов — $$since с; окно редактора открывается."; \
+	else \
+	  echo "Mirolan: сборка редактора и mirolan-cli заняла $$built с; окно редактора открывается."; \
+	fi
 	$(BUILD)/src/Mirolan
 
 test: build
