@@ -153,6 +153,13 @@ SaveLock::~SaveLock()
     platform::unlock(mHandle);
 }
 
+Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
+{
+    Bytes bytes = bufferFor(length, file.name());
+    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
+    return bytes;
+}
+
 Bytes readWholeFile(const std::string &path)
 {
     const std::unique_ptr<InputFile> file = openRegularFile(path);

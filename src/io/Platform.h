@@ -4,7 +4,7 @@
 // calls in linux/ (with the fast copy), every other system's in portable/,
 // standard C++; a file for each concern, and CMake builds one folder. The
 // rest of the library, and the programs, call only these (and FileIo.h's
-// openRegularFile, readPiece and readAt, which each platform defines).
+// openRegularFile and readPiece, which each platform defines).
 
 #include "io/Copy.h"
 

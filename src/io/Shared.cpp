@@ -59,6 +59,15 @@ std::string outOfMemoryReason(std::int64_t bytes)
     return "недостаточно памяти для " + std::to_string(bytes) + " байт";
 }
 
+Bytes bufferFor(std::int64_t length, const std::string &path)
+{
+    try {
+        return Bytes(std::size_t(length));
+    } catch (const std::bad_alloc &) {
+        throw readError(path, outOfMemoryReason(length));
+    }
+}
+
 engine::Error changedError(const std::string &input, bool inPlace, const std::string &target)
 {
     std::string reason = "файл изменился во время записи, не заменён";

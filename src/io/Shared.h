@@ -31,6 +31,10 @@ engine::Error shrankError(const std::string &path);
 std::string notRegularReason();
 std::string outOfMemoryReason(std::int64_t bytes);
 
+// `length` bytes to read `path` into; «Не удалось прочитать файл <path>:
+// недостаточно памяти для N байт» where there is not the memory for them.
+Bytes bufferFor(std::int64_t length, const std::string &path);
+
 // A save refused because the file it copies changed under the copy, or
 // because another program holds the file.
 engine::Error changedError(const std::string &input, bool inPlace, const std::string &target);

@@ -69,15 +69,6 @@ std::int64_t preadFully(int fd, engine::Byte *into, std::int64_t length, std::in
     return done;
 }
 
-Bytes bytesFor(std::int64_t length, const std::string &path)
-{
-    try {
-        return Bytes(std::size_t(length));
-    } catch (const std::bad_alloc &) {
-        throw readError(path, outOfMemoryReason(length));
-    }
-}
-
 } // namespace
 
 InputFile::~InputFile()
@@ -96,20 +87,13 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
     return file;
 }
 
-Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
-{
-    Bytes bytes = bytesFor(length, file.name());
-    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
-    return bytes;
-}
-
 FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length)
 {
     // The system calls alone: opening a firmware costs what its block does.
     FilePiece piece;
     const Descriptor fd(openRegular(path, piece.size));
     const std::int64_t wanted = std::clamp<std::int64_t>(piece.size - offset, 0, length);
-    piece.bytes = bytesFor(wanted, path);
+    piece.bytes = bufferFor(wanted, path);
     piece.bytes.resize(std::size_t(preadFully(fd.get(), piece.bytes.data(), wanted, offset, path)));
     return piece;
 }

@@ -72,23 +72,13 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
     return std::make_unique<InputFile>(path, std::int64_t(size), -1, stream);
 }
 
-Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
-{
-    Bytes bytes;
-    try {
-        bytes.resize(std::size_t(length));
-    } catch (const std::bad_alloc &) {
-        throw readError(file.name(), outOfMemoryReason(length));
-    }
-    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
-    return bytes;
-}
-
 FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length)
 {
     const std::unique_ptr<InputFile> file = openRegularFile(path);
-    const std::int64_t size = file->size();
-    return {size, readAt(*file, offset, std::clamp<std::int64_t>(size - offset, 0, length))};
+    FilePiece piece{file->size(),
+                    bufferFor(std::clamp<std::int64_t>(file->size() - offset, 0, length), path)};
+    piece.bytes.resize(std::size_t(platform::readInto(*file, offset, piece.bytes)));
+    return piece;
 }
 
 namespace platform {

@@ -254,12 +254,14 @@ void copyInput(const PatchedCopy &job, NamedCopy &out)
 {
     if (!job.input || job.length == 0)
         return;
+    Bytes buffer = bufferFor(std::min(job.length, CopyPiece), job.input->name());
     for (std::int64_t done = 0; done < job.length;) {
-        const Bytes piece = readAt(*job.input, done, std::min(job.length - done, CopyPiece));
-        if (piece.empty())
+        const auto wanted = std::size_t(std::min(job.length - done, CopyPiece));
+        const auto got = std::size_t(platform::readInto(*job.input, done, std::span(buffer).first(wanted)));
+        if (got == 0)
             throw shrankError(job.input->name());
-        out.writeAt(piece, done);
-        done += std::int64_t(piece.size());
+        out.writeAt(ByteView(buffer).first(got), done);
+        done += std::int64_t(got);
     }
 }
 

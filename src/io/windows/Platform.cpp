@@ -67,15 +67,6 @@ HANDLE openRegular(const std::string &path, std::int64_t &size)
     return file.release();
 }
 
-Bytes bytesFor(std::int64_t length, const std::string &path)
-{
-    try {
-        return Bytes(std::size_t(length));
-    } catch (const std::bad_alloc &) {
-        throw readError(path, outOfMemoryReason(length));
-    }
-}
-
 } // namespace
 
 namespace windows {
@@ -172,19 +163,12 @@ std::unique_ptr<InputFile> openRegularFile(const std::string &path)
     return std::make_unique<InputFile>(path, size, descriptor, nullptr);
 }
 
-Bytes readAt(InputFile &file, std::int64_t offset, std::int64_t length)
-{
-    Bytes bytes = bytesFor(length, file.name());
-    bytes.resize(std::size_t(platform::readInto(file, offset, bytes)));
-    return bytes;
-}
-
 FilePiece readPiece(const std::string &path, std::int64_t offset, std::int64_t length)
 {
     FilePiece piece;
     const Handle file(openRegular(path, piece.size));
     const std::int64_t wanted = std::clamp<std::int64_t>(piece.size - offset, 0, length);
-    piece.bytes = bytesFor(wanted, path);
+    piece.bytes = bufferFor(wanted, path);
     piece.bytes.resize(std::size_t(readFully(file.get(), piece.bytes.data(), wanted, offset, path)));
     return piece;
 }
