@@ -81,6 +81,8 @@ private slots:
     void exportImportRoundTrip();
     void importEdited_data();
     void importEdited();
+    void importWithoutInk_data();
+    void importWithoutInk();
     void importPictureSize_data();
     void importPictureSize();
     void importToOutput_data();
@@ -335,6 +337,36 @@ void TestCli::importEdited()
         u"изменены глифы цифр %1; изменено байт: %2"_s.arg(names.join(u", "_s)).arg(bytes);
     QVERIFY2(QString::fromUtf8(run.out).contains(summary), run.out.constData());
     QVERIFY(readFile(path(u"fw.bin"_s)) == expected);
+}
+
+void TestCli::importWithoutInk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QImage>("picture");
+
+    QImage white(StripWidth, StripHeight, PixelFormat);
+    white.fill(Background);
+    QTest::newRow("white") << u"white.bmp"_s << white;
+    QImage clear(StripWidth, StripHeight, QImage::Format_ARGB32);
+    clear.fill(QColor(0, 0, 0, 0));
+    QTest::newRow("transparent black") << u"clear.png"_s << clear;
+}
+
+// A picture without a black pixel blanks every glyph: the report says so
+// after the glyphs it changed.
+void TestCli::importWithoutInk()
+{
+    QFETCH(QString, name);
+    QFETCH(QImage, picture);
+    QVERIFY(writeFile(path(u"fw.bin"_s), savedFirmware(4)));
+    QVERIFY(picture.save(path(name)));
+
+    const Run run = cli({u"import"_s, u"fw.bin"_s, name});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(run.out).contains(
+                 u": изменены глифы цифр 0, 1, 2, 3, 4, 5, 6, 7, 8, 9; в рисунке нет чёрных пикселей; "
+                 u"изменено байт: "_s),
+             run.out.constData());
 }
 
 void TestCli::importPictureSize_data()

@@ -229,9 +229,14 @@ void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes()
     open(opened);
     const auto *status = mWindow->findChild<QLabel *>(u"spPanel0"_s);
     QVERIFY(status);
-    QCOMPARE(status->text(),
-             wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : u"Только для прошивки C2"_s);
-    QCOMPARE(status->toolTip(), wrong > 0 ? status->text() : QString());
+    // The panel keeps its width: the short form there, whole in the panel's
+    // own font, and the whole reason in its tip.
+    QCOMPARE(status->text(), wrong > 0 ? u"Не прошивка C2: %1/9 байтов ширины не 0x12"_s.arg(wrong)
+                                       : u"Только для прошивки C2"_s);
+    QCOMPARE(status->toolTip(), wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : QString());
+    QCOMPARE(status->width(), 250);
+    QVERIFY2(QFontMetrics(status->font()).horizontalAdvance(status->text()) <= status->contentsRect().width(),
+             qPrintable(status->text()));
 
     QString asked;
     bool noByDefault = false;
@@ -254,8 +259,7 @@ void TestFileCommands::saveWithoutEditChangesOnlyWidthBytes()
     const QByteArray saved = readFile(target);
     if (!reason.isEmpty() && !yes) {
         QCOMPARE(saved, original);
-        QCOMPARE(status->text(),
-                 wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : u"Только для прошивки C2"_s);
+        QCOMPARE(status->toolTip(), wrong > 0 ? u"Не похоже на прошивку C2: "_s + reason : QString());
         return;
     }
     QCOMPARE(saved.size(), std::max<qsizetype>(original.size(), FontBlockEnd));
@@ -660,7 +664,7 @@ void TestFileCommands::blockElsewhere()
     const QString panel = mWindow->findChild<QLabel *>(u"spPanel0"_s)->text();
     if (chosen < 0) {
         // The fixed offset, as before: not the firmware.
-        QVERIFY2(panel.startsWith(u"Не похоже на прошивку C2"_s), qPrintable(panel));
+        QVERIFY2(panel.startsWith(u"Не прошивка C2"_s), qPrintable(panel));
         QVERIFY(mWindow->strip() != glyphs);
         return;
     }

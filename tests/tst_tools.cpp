@@ -167,6 +167,8 @@ private slots:
     void exportNames();
     void importSizes_data();
     void importSizes();
+    void importReport_data();
+    void importReport();
     void importCancelChangesNothing();
     void importRefused_data();
     void importRefused();
@@ -853,6 +855,78 @@ void TestTools::importSizes()
     QCOMPARE(mForm->strip(), windowOf(picture, 0, 0));
     QCOMPARE(mForm->shiftX(), -1);
     QVERIFY(!drivShown());
+}
+
+void TestTools::importReport_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("two glyphs changed")
+        << u"digits 1 5"_s << u"Импорт: изменены глифы цифр 1, 5"_s << u"изменены глифы цифр 1, 5"_s;
+    QTest::newRow("a run of glyphs changed")
+        << u"digits 0 1 2 3 7 8"_s << u"Импорт: изменены глифы цифр 0–3, 7, 8"_s
+        << u"изменены глифы цифр 0, 1, 2, 3, 7, 8"_s;
+    QTest::newRow("the same glyphs") << u"same"_s << u"Импорт: глифы не изменились"_s
+                                     << u"глифы не изменились"_s;
+    QTest::newRow("no black pixels")
+        << u"white"_s << u"Импорт: в рисунке нет чёрных пикселей"_s
+        << u"изменены глифы цифр 0, 1, 2, 3, 4, 5, 6, 7, 8, 9; в рисунке нет чёрных пикселей"_s;
+    QTest::newRow("transparent black")
+        << u"transparent"_s << u"Импорт: в рисунке нет чёрных пикселей"_s
+        << u"изменены глифы цифр 0, 1, 2, 3, 4, 5, 6, 7, 8, 9; в рисунке нет чёрных пикселей"_s;
+    QTest::newRow("black only beyond the corner") << u"beyond"_s << u"Импорт: изменены глифы цифр 0–9"_s
+                                                  << u"изменены глифы цифр 0, 1, 2, 3, 4, 5, 6, 7, 8, 9"_s;
+}
+
+// After an import the first panel says what it did to the glyphs, as the
+// tool does, the short form whole in the panel and the report in its tip,
+// until the next change, which brings back what it said of the file.
+void TestTools::importReport()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, panel);
+    QFETCH(QString, report);
+    const QString firmware = mDir->filePath(u"fw.bin"_s);
+    QVERIFY(fixtures::writeFile(firmware, fixtures::savedFirmware(5)));
+    mForm->FindTextBMP(firmware);
+    const QImage strip = mForm->strip();
+    QImage picture = strip;
+    QString format = u"BMP"_s;
+    if (kind.startsWith(u"digits"_s)) {
+        for (const QString &digit : kind.split(u' ').mid(1)) {
+            const int x = digit.toInt() * CellWidth + 4;
+            picture.setPixel(x, 9, isInk(strip.pixel(x, 9)) ? Background : Ink);
+        }
+    } else if (kind == u"white"_s) {
+        picture.fill(Background);
+    } else if (kind == u"transparent"_s) {
+        picture = QImage(StripWidth, StripHeight, QImage::Format_ARGB32);
+        picture.fill(QColor(0, 0, 0, 0));
+        format = u"PNG"_s;
+    } else if (kind == u"beyond"_s) {
+        picture = QImage(300, 50, PixelFormat);
+        picture.fill(Background);
+        picture.setPixel(250, 40, Ink);
+    }
+    const QString path = mDir->filePath(u"picture."_s + format.toLower());
+    QVERIFY(picture.save(path, qPrintable(format)));
+    auto *status = mForm->findChild<QLabel *>(u"spPanel0"_s);
+    QVERIFY(status);
+    const QString identity = status->text();
+
+    run("imp2", {modal::chooseFile(path)});
+    QCOMPARE(status->text(), panel);
+    QCOMPARE(status->toolTip(), u"Импорт рисунка %1: %2"_s.arg(QDir::toNativeSeparators(path), report));
+    QCOMPARE(status->width(), 250);
+    QVERIFY2(QFontMetrics(status->font()).horizontalAdvance(status->text()) <= status->contentsRect().width(),
+             qPrintable(status->text()));
+
+    action("undo")->trigger();
+    QCOMPARE(mForm->strip(), strip);
+    QCOMPARE(status->text(), identity);
+    QCOMPARE(status->toolTip(), QString());
 }
 
 void TestTools::importCancelChangesNothing()

@@ -10,6 +10,7 @@
 #include "engine/Error.h"
 #include "engine/Identity.h"
 #include "engine/Image.h"
+#include "engine/ImportReport.h"
 #include "engine/Layout.h"
 #include "engine/Messages.h"
 #include "engine/ShowText.h"
@@ -30,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mirolan::cli {
@@ -90,11 +92,14 @@ struct Request
 
 // The picture's top-left 180 x 32, as the editor's import takes it; where the
 // picture is smaller the strip stays background.
-engine::Image pictureStrip(const std::string &picture)
+// The strip a picture's top-left corner makes, and whether the picture has
+// any ink at all.
+std::pair<engine::Image, bool> pictureStrip(const std::string &picture)
 {
+    const engine::Image loaded = io::loadPicture(picture);
     engine::Image strip = engine::newStrip();
-    engine::copyWindow(io::loadPicture(picture), 0, 0, strip);
-    return strip;
+    engine::copyWindow(loaded, 0, 0, strip);
+    return {std::move(strip), engine::hasInk(loaded)};
 }
 
 // The glyph block of `firmware`, read once for all a command asks of it.
@@ -140,14 +145,6 @@ void exportStrip(std::span<const std::string> files, const Request &request)
     print(stdout, "Записан файл " + picture + "\n");
 }
 
-std::string digitList(const std::vector<int> &digits)
-{
-    std::string names;
-    for (const int digit : digits)
-        names += (names.empty() ? "" : ", ") + std::to_string(digit);
-    return names;
-}
-
 void import(std::span<const std::string> files, const Request &request)
 {
     const std::string &firmware = files[0];
@@ -158,14 +155,13 @@ void import(std::span<const std::string> files, const Request &request)
     // Glyphs go only into the firmware they belong to, unless asked.
     if (!request.force && !read.identity.looksLikeFirmware())
         throw read.identity.refusal(target, request.output.empty() ? std::string() : firmware);
-    const engine::Image strip = pictureStrip(files[1]);
+    const auto [strip, hasInk] = pictureStrip(files[1]);
 
     const io::SavedBlock saved = io::writeFontBlock(firmware, target, strip, request.offset);
 
     const PatchChanges changes = blockChanges(saved.before, saved.after);
-    const std::string glyphs = changes.digits.empty() ? "глифы не изменились"
-                                                      : "изменены глифы цифр " + digitList(changes.digits);
-    print(stdout, "Записан и проверен файл " + target + ": " + glyphs
+    const engine::ImportReport report{changes.digits, hasInk};
+    print(stdout, "Записан и проверен файл " + target + ": " + report.text()
                       + "; изменено байт: " + std::to_string(changes.bytes) + "\n");
 }
 

@@ -1,9 +1,9 @@
 #include "cli/PatchCheck.h"
 
 #include "engine/Error.h"
+#include "engine/ImportReport.h"
 #include "engine/Layout.h"
 
-#include <algorithm>
 #include <string>
 
 namespace mirolan::cli {
@@ -11,16 +11,6 @@ namespace mirolan::cli {
 namespace {
 
 constexpr std::size_t BlockLength = engine::BlockLength;
-constexpr std::size_t GlyphStride = engine::GlyphStride;
-constexpr std::size_t GlyphBytes = engine::GlyphBytes;
-using engine::GlyphCount;
-
-// The bitmap bytes of glyph k in a block, as far as the block reaches.
-std::span<const engine::Byte> glyphBitmap(std::span<const engine::Byte> block, int k)
-{
-    const std::size_t start = std::min(std::size_t(k) * GlyphStride, block.size());
-    return block.subspan(start, std::min(GlyphBytes, block.size() - start));
-}
 
 } // namespace
 
@@ -35,12 +25,7 @@ PatchChanges blockChanges(std::span<const engine::Byte> before, std::span<const 
     changes.bytes = after.size() - before.size();
     for (std::size_t i = 0; i < before.size(); ++i)
         changes.bytes += before[i] != after[i];
-    for (int k = 0; k < GlyphCount; ++k) {
-        const auto was = glyphBitmap(before, k);
-        const auto is = glyphBitmap(after, k);
-        if (!std::equal(was.begin(), was.end(), is.begin(), is.end()))
-            changes.digits.push_back(k);
-    }
+    changes.digits = engine::changedDigits(before, after);
     return changes;
 }
 

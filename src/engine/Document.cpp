@@ -163,7 +163,7 @@ void Document::nudge(int dx, int dy)
     notify(changes);
 }
 
-void Document::importPicture(const std::function<Image()> &load)
+ImportReport Document::importPicture(const std::function<Image()> &load)
 {
     settleStroke();
     StatePtr before = snapshot();
@@ -173,10 +173,12 @@ void Document::importPicture(const std::function<Image()> &load)
     mScratch = std::make_shared<const Image>(std::move(picture));
     copyWindow(*mScratch, 0, 0, mStrip);
     changed();
+    const ImportReport report{changedDigits(before->strip, mStrip), hasInk(*mScratch)};
     record(StepKind::Import, std::move(before));
     Changes changes;
     changes.strip = changes.scratch = changes.history = true;
     notify(changes);
+    return report;
 }
 
 void Document::beginStroke(Cell cell, std::optional<Rgb> colour)

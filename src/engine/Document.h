@@ -8,6 +8,7 @@
 #include "engine/Codec.h"
 #include "engine/History.h"
 #include "engine/Image.h"
+#include "engine/ImportReport.h"
 #include "engine/Layout.h"
 
 #include <cstddef>
@@ -108,8 +109,9 @@ public:
     // Imports the picture `load` gives: the nudges hidden first, then the
     // picture becomes the scratch image and its top-left corner the strip; the
     // offsets are kept for a later font. One step. When `load` throws, the
-    // nudges stay hidden and nothing else changes.
-    void importPicture(const std::function<Image()> &load);
+    // nudges stay hidden and nothing else changes. Returns what the import
+    // did to the glyphs.
+    ImportReport importPicture(const std::function<Image()> &load);
 
     // The brush. A stroke hides the nudges and paints its first cell in
     // `colour`, then at each strokeTo every cell of the line from the cell it

@@ -44,6 +44,19 @@ std::string FirmwareIdentity::statusText() const
     return "Не похоже на прошивку C2: " + reason();
 }
 
+std::string FirmwareIdentity::shortStatusText() const
+{
+    std::string why;
+    if (endsEarly)
+        why = fileSize <= offset ? "файл кончается до блока" : "файл кончается внутри блока";
+    else if (wrongWidthBytes != 0)
+        why =
+            std::to_string(wrongWidthBytes) + "/" + std::to_string(GlyphCount - 1) + " байтов ширины не 0x12";
+    else
+        return {};
+    return "Не прошивка C2: " + why;
+}
+
 std::string FirmwareIdentity::question(const std::string &path) const
 {
     return "Файл " + displayPath(path) + " не похож на прошивку C2 (" + reason()

@@ -34,6 +34,10 @@ struct FirmwareIdentity
     std::string reason() const;
     // The status bar's text: «Не похоже на прошивку C2: <reason>».
     std::string statusText() const;
+    // Its short form, for a status panel of 250 pixels, the counts and the
+    // place as they are: «Не прошивка C2: 3/9 байтов ширины не 0x12»,
+    // «Не прошивка C2: файл кончается до блока», «… внутри блока».
+    std::string shortStatusText() const;
     // The question before a save into it:
     // «Файл <path> не похож на прошивку C2 (<reason>). Записать глифы всё равно?»
     std::string question(const std::string &path) const;

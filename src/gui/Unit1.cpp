@@ -443,6 +443,14 @@ void TForm1::fitReadout()
     spPanel1->setFont(fittedFont(spPanel1->font(), mirolan::readoutText({719, 127}), room));
 }
 
+void TForm1::showStatus(const QString &text, const QString &tip)
+{
+    const int room = spPanel0->maximumWidth() - 2 * spPanel0->frameWidth() - 2;
+    spPanel0->setFont(fittedFont(font(), text, room));
+    spPanel0->setText(text);
+    spPanel0->setToolTip(tip);
+}
+
 void TForm1::RefrechImage()
 {
     // The zoomed view is drawn from the moment the editor panel first shows;
@@ -490,6 +498,11 @@ void TForm1::largeViewClick()
 
 void TForm1::documentChanged(const engine::Changes &changes)
 {
+    // An import's report lasts until the next change.
+    if (mReportShown) {
+        mReportShown = false;
+        showStatus(mIdentityText, mIdentityTip);
+    }
     if (changes.scratch) {
         // Another image: the view follows it, the hidden component its size.
         mScratchView = imageView(mDocument.scratch());

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "engine/Document.h"
+#include "engine/Identity.h"
 #include "engine/Image.h"
 #include "gui/FileChooser.h"
 
@@ -126,9 +127,9 @@ public:
     void RefrechImage();   // redraw the actual-size strip and the zoomed view
     void FindTextBMP(const QString &name);  // load the glyphs of a firmware file
     void SaveFile(const QString &name);     // write the glyphs into a firmware file
-    // The first status panel: «Только для прошивки C2», or why the file open
-    // does not look like that firmware.
-    void showIdentity(bool looksLikeFirmware, const QString &why = {});
+    // The first status panel: «Только для прошивки C2», or in short why the
+    // file open does not look like that firmware, in full in its tip.
+    void showIdentity(const engine::FirmwareIdentity &identity);
 
 public slots:
     // File and help commands.
@@ -186,6 +187,9 @@ private:
     void importPicture(const QString &name);
     // Follows a change of the document: redraws what it touched.
     void documentChanged(const engine::Changes &changes);
+    // The first status panel says `text`, in a font narrowed where the
+    // desktop's is too wide for it, and `tip` when the pointer rests on it.
+    void showStatus(const QString &text, const QString &tip);
     // Follows the keyboard's cursor: ringed in the zoomed view while it has
     // the focus, scrolled into sight, named by the readout.
     void keyCursorMoved(QPoint cell);
@@ -256,6 +260,10 @@ private:
     QList<QAction *> mEditingActions;
 
     int mWheelRest = 0;  // what a wheel turned, in 120ths of a pixel, not yet scrolled
+    // What the first status panel says of the file open, and in its tip;
+    // an import's report stands in its place until the document next changes.
+    QString mIdentityText = QStringLiteral("Только для прошивки C2"), mIdentityTip;
+    bool mReportShown = false;
 };
 
 } // namespace mirolan::gui

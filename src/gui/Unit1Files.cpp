@@ -141,18 +141,25 @@ void TForm1::FindTextBMP(const QString &name)
     const engine::Block block = io::readFontBlock(localName(name), offset);
     mDocument.open(name.toStdString(), block, offset);
     Enable();
-    const engine::FirmwareIdentity identity = io::blockIdentity(block, offset);
-    showIdentity(identity.looksLikeFirmware(), QString::fromStdString(identity.statusText()));
+    showIdentity(io::blockIdentity(block, offset));
 }
 
-void TForm1::showIdentity(bool looksLikeFirmware, const QString &why)
+void TForm1::showIdentity(const engine::FirmwareIdentity &identity)
 {
-    QString text = looksLikeFirmware ? QStringLiteral("Только для прошивки C2") : why;
-    if (looksLikeFirmware && mDocument.blockOffset() != engine::FontBlockOffset)
-        text = QString::fromStdString(engine::elsewhereStatus(mDocument.blockOffset()));
-    spPanel0->setText(text);
-    // The panel's width is fixed and the reason may be longer: whole in its tip.
-    spPanel0->setToolTip(text == QStringLiteral("Только для прошивки C2") ? QString() : text);
+    // The panel's width is fixed and the reason longer: the short form there,
+    // the whole in its tip.
+    if (!identity.looksLikeFirmware()) {
+        mIdentityText = QString::fromStdString(identity.shortStatusText());
+        mIdentityTip = QString::fromStdString(identity.statusText());
+    } else if (mDocument.blockOffset() != engine::FontBlockOffset) {
+        mIdentityText = mIdentityTip =
+            QString::fromStdString(engine::elsewhereStatus(mDocument.blockOffset()));
+    } else {
+        mIdentityText = QStringLiteral("Только для прошивки C2");
+        mIdentityTip.clear();
+    }
+    mReportShown = false;
+    showStatus(mIdentityText, mIdentityTip);
 }
 
 namespace {
@@ -358,7 +365,7 @@ void TForm1::SaveFile(const QString &name)
     // Its width bytes are written too, so now it looks like the firmware.
     if (QFileInfo(name) == QFileInfo(currentFile())) {
         mDocument.markSaved();
-        showIdentity(true);
+        showIdentity({});
     }
     if (warning)
         QMessageBox::warning(this, applicationTitle(), *warning);

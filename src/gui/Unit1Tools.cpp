@@ -18,6 +18,7 @@
 #include "io/Picture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -166,7 +167,16 @@ void TForm1::importPicture(const QString &name)
     // A picture that cannot be loaded throws before the strip changes. The
     // nudge offsets are kept for a later font but not used here: the
     // picture's top-left corner goes to the strip's.
-    mDocument.importPicture([&] { return io::loadPicture(localName(name)); });
+    const engine::ImportReport report =
+        mDocument.importPicture([&] { return io::loadPicture(localName(name)); });
+    // What it did, in the first status panel until the next change: a picture
+    // without black pixels blanks the glyphs, and the user is told so.
+    QString tip = QStringLiteral("Импорт рисунка %1: %2")
+                      .arg(QDir::toNativeSeparators(name), QString::fromStdString(report.text()));
+    if (!mIdentityTip.isEmpty())
+        tip += u'\n' + mIdentityTip;
+    showStatus(QString::fromStdString(report.shortText()), tip);
+    mReportShown = true;
 }
 
 void TForm1::exp2Click()

@@ -66,6 +66,11 @@ TEST_CASE("the texts of the warning, the question and the refusal")
 {
     const FirmwareIdentity identity = checkIdentity(FontBlockEnd, block(3));
     CHECK(identity.statusText() == "Не похоже на прошивку C2: 3 из 9 байтов ширины не 0x12");
+    CHECK(identity.shortStatusText() == "Не прошивка C2: 3/9 байтов ширины не 0x12");
+    CHECK(checkIdentity(100, {}).shortStatusText() == "Не прошивка C2: файл кончается до блока");
+    CHECK(checkIdentity(FontBlockOffset + 1, {}).shortStatusText()
+          == "Не прошивка C2: файл кончается внутри блока");
+    CHECK(checkIdentity(FontBlockEnd, block(0)).shortStatusText().empty());
     CHECK(
         identity.question("/tmp/fw.bin")
         == "Файл /tmp/fw.bin не похож на прошивку C2 (3 из 9 байтов ширины не 0x12). Записать глифы всё равно?");
