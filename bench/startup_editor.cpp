@@ -11,10 +11,12 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char **argv)
 {
-    QApplication application(argc, argv);
-    mirolan::gui::setUpApplication(application);
+    const std::unique_ptr<QApplication> application = mirolan::gui::makeApplication(argc, argv);
+    mirolan::gui::setUpApplication(*application);
     const auto form = mirolan::gui::makeForms();
     bench::showUntilPainted(form.get());
     return 0;

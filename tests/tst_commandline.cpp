@@ -26,6 +26,8 @@ private slots:
     void read();
     void withoutDisplay_data();
     void withoutDisplay();
+    void noWindowSystem_data();
+    void noWindowSystem();
     void refusedByTheProgram_data();
     void refusedByTheProgram();
     void startsWithoutSvg();
@@ -69,14 +71,16 @@ struct Run
 };
 
 // The built editor run with `arguments`; with no display at all unless
-// `platform` names one.
-Run runEditor(const QStringList &arguments, const QString &platform = {})
+// `platform` names one or `display` gives DISPLAY.
+Run runEditor(const QStringList &arguments, const QString &platform = {}, const QString &display = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
         environment.remove(name);
     if (!platform.isEmpty())
         environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    if (!display.isEmpty())
+        environment.insert(u"DISPLAY"_s, display);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MIROLAN_EDITOR), arguments);
@@ -117,6 +121,54 @@ void TestCommandLine::withoutDisplay()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(shows), qPrintable(run.out));
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+void TestCommandLine::noWindowSystem_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("says");
+
+    const QString none = u"Mirolan: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): запустите "_s;
+    QTest::newRow("no display") << QStringList{} << QString() << QString()
+                                << none
+                                       + u"«Mirolan» на рабочем столе или на виртуальном дисплее: "
+                                         u"«xvfb-run -a Mirolan».\n"_s;
+    QTest::newRow("no display, a file named")
+        << QStringList{u"мой fw.bin"_s} << QString() << QString()
+        << none
+               + u"«Mirolan 'мой fw.bin'» на рабочем столе или на виртуальном дисплее: "
+                 u"«xvfb-run -a Mirolan 'мой fw.bin'».\n"_s;
+    // A display no server answers at: Qt's xcb platform fails to start.
+    QTest::newRow("a display that does not answer")
+        << QStringList{} << QString() << u":9873"_s
+        << u"Mirolan: дисплей «:9873» (DISPLAY) не отвечает: запустите «Mirolan»"_s;
+    QTest::newRow("no display, xcb named") << QStringList{u"-platform"_s, u"xcb"_s} << QString() << QString()
+                                           << none + u"«Mirolan -platform xcb»"_s;
+    QTest::newRow("a platform Qt does not have")
+        << QStringList{} << u"nonsense"_s << QString()
+        << u"Mirolan: не удалось запустить графический интерфейс: в Qt нет платформы «nonsense» (есть: "_s;
+    QTest::newRow("a platform Qt does not have, named on the command line")
+        << QStringList{u"-platform"_s, u"nonsense"_s} << QString() << u":9873"_s
+        << u"в Qt нет платформы «nonsense»"_s;
+}
+
+// Where the window system cannot be reached, the editor says so in one
+// Russian line, with what to do, and exits with status 1, not with Qt's abort
+// and its hint about reinstalling.
+void TestCommandLine::noWindowSystem()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, says);
+
+    const Run run = runEditor(arguments, platform, display);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY2(run.err.count(u'\n') == 1 && run.err.endsWith(u'\n'), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
 }
 
 // A bad command line is refused before the window shows, with a word on
