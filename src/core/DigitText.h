@@ -2,6 +2,7 @@
 
 // Drawing the ten digits in a font of the user's choice onto the scratch image.
 
+#include "engine/DigitLayout.h"
 #include "engine/Image.h"
 
 #include <QColor>
@@ -12,27 +13,20 @@ namespace mirolan {
 
 inline constexpr char16_t DigitsText[] = u"0123456789";
 
-// How the ten digits are laid out along the strip.
-enum class DigitLayout {
-    // As one line of text from x = 0 with the font's own spacing: the digits
-    // line up with the glyph cells only for a font whose digits advance 18 px.
-    Running,
-    // Each digit in its own 18 x 32 cell, centred across it, all ten on one
-    // baseline that centres their ink between the top and bottom rows, at the
-    // size chosen; ink that does not fit its cell is cut off at the cell's edge.
-    OwnCells,
-};
+// How the ten digits are laid out along the strip: the engine's rule.
+using DigitLayout = engine::DigitLayout;
 
-// Draws "0123456789" onto `scratch` in `font` and `colour` over white. Running,
-// the top-left of the text's cell is at (0, 0) and the text advances by whole
-// pixels; in their own cells the digits fill the first 180 x 32 pixels.
+// Draws "0123456789" onto `scratch` in `font` and `colour` over white, each
+// digit where the engine places it for `layout`, from the ink it leaves drawn
+// alone: running, the top-left of the text's line is at (0, 0) and the digits
+// advance by whole pixels; in their own cells they fill the first 180 x 32
+// pixels.
 // Edges are not smoothed: a one-bit glyph holds only ink and background, and
 // grey edges would show in the strip but vanish on save. A scratch image in
 // another format than PixelFormat is refused with an Error.
 void renderDigits(QImage &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 
-// The same onto an engine image, through a view of its pixels.
 // Whether the ten digits drawn in `font` lie whole in the strip as `layout`
 // places them: each in its 18 x 32 cell (OwnCells), or all within the
 // 180 x 32 strip (Running); as drawn, without smoothing, pixel for pixel.
@@ -43,6 +37,7 @@ bool digitsFit(const QFont &font, DigitLayout layout);
 // 0 when none does.
 int largestFittingPixelSize(const QFont &font, DigitLayout layout);
 
+// The same onto an engine image, through a view of its pixels.
 void renderDigits(engine::Image &scratch, const QFont &font, const QColor &colour,
                   DigitLayout layout = DigitLayout::Running);
 

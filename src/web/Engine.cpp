@@ -5,6 +5,7 @@
 
 #include "engine/BlockSearch.h"
 #include "engine/Codec.h"
+#include "engine/DigitLayout.h"
 #include "engine/Document.h"
 #include "engine/Error.h"
 #include "engine/Identity.h"
@@ -506,6 +507,40 @@ WEB_API const std::int32_t *web_cell_at(int x, int y, int zoom)
     cell[0] = at.x;
     cell[1] = at.y;
     return cell;
+}
+
+// What the page measured of a font's ten digits, for web_place_digits: for
+// each digit its ink's left, top, right and bottom (right < left: none),
+// drawn with its baseline's left end at (0, 0), and its advance in whole
+// pixels; then the font's ascent. 51 numbers.
+WEB_API std::int32_t *web_digit_metrics()
+{
+    static std::int32_t measured[GlyphCount * 5 + 1];
+    return measured;
+}
+
+// Where each digit goes in the scratch image, in their own cells or running,
+// from web_digit_metrics(): its baseline's left end x and y, and the first
+// column, the first row, the last column and the last row it may ink: six
+// numbers a digit.
+WEB_API const std::int32_t *web_place_digits(int ownCells)
+{
+    const std::int32_t *measured = web_digit_metrics();
+    DigitMetrics metrics;
+    for (int k = 0; k < GlyphCount; ++k) {
+        const std::int32_t *digit = measured + k * 5;
+        metrics.ink[k] = {digit[0], digit[1], digit[2], digit[3]};
+        metrics.advance[k] = digit[4];
+    }
+    metrics.ascent = measured[GlyphCount * 5];
+    static std::int32_t placed[GlyphCount * 6];
+    const DigitPlaces places = placeDigits(ownCells ? DigitLayout::OwnCells : DigitLayout::Running, metrics);
+    for (int k = 0; k < GlyphCount; ++k) {
+        const DigitPlace &at = places[k];
+        const std::int32_t digit[] = {at.x, at.y, at.clipLeft, at.clipTop, at.clipRight, at.clipBottom};
+        std::copy(std::begin(digit), std::end(digit), placed + k * 6);
+    }
+    return placed;
 }
 
 // The words of the steps undo and redo would take («кисть»), empty when none.

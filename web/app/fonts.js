@@ -90,48 +90,38 @@ function renderDigits(choice) {
     const [r, g, b] = ink ? colour : [255, 255, 255];
     out[at] = r; out[at + 1] = g; out[at + 2] = b; out[at + 3] = 255;
   };
-  const font = cssFont(choice);
-  if (choice.ownCells) {
-    const cell = Layout.cellWidth, rows = Layout.stripHeight;
-    const digits = [...Digits].map((d) => sharpText(d, font));
-    let top = Infinity, bottom = -Infinity;
-    for (const d of digits) {
-      if (!d.box) continue;
-      top = Math.min(top, d.box.top - d.originY);
-      bottom = Math.max(bottom, d.box.bottom - d.originY);
-    }
-    // One baseline for all ten, their ink centred between the top and the
-    // bottom row; each digit centred across its cell, cut at its edges.
-    const baseline = Number.isFinite(top) ? Math.floor((rows - (bottom - top + 1)) / 2) - top : 0;
-    digits.forEach((d, k) => {
-      for (let y = 0; y < rows; ++y) for (let x = 0; x < cell; ++x) put(k * cell + x, y, false);
-      if (!d.box) return;
-      const inkWidth = d.box.right - d.box.left + 1;
-      const dx = k * cell + Math.floor((cell - inkWidth) / 2) - d.box.left;
-      const dy = baseline - d.originY;
-      for (let y = d.box.top; y <= d.box.bottom; ++y) {
-        for (let x = d.box.left; x <= d.box.right; ++x) {
-          const cx = dx + x, cy = dy + y;
-          if (d.ink[y * d.width + x] && cx >= k * cell && cx < (k + 1) * cell && cy >= 0 && cy < rows) put(cx, cy, true);
-        }
-      }
-    });
-    return out;
-  }
-  // One line from x = 0, the top of the text's cell at y = 0, each digit
-  // advancing by whole pixels.
-  let pen = 0;
-  for (const digit of Digits) {
-    const d = sharpText(digit, font);
-    const advance = Math.round(d.advance);
-    for (let y = 0; y < d.ascent + d.descent; ++y) for (let x = 0; x < advance; ++x) put(pen + x, y, false);
-    for (let y = 0; y < d.height; ++y) {
-      for (let x = 0; x < d.width; ++x) {
-        if (d.ink[y * d.width + x]) put(pen + x - d.originX, y - d.originY + d.ascent, true);
+  // Each digit measured alone, placed where the engine puts it, its ink cut
+  // at the columns the engine gives it.
+  const digits = [...Digits].map((d) => sharpText(d, cssFont(choice)));
+  const measured = new Int32Array(engine.HEAPU8.buffer, E.call('digit_metrics'), digits.length * 5 + 1);
+  digits.forEach((d, k) => {
+    const box = d.box ?? { left: 0, top: 0, right: -1, bottom: -1 };
+    measured.set([box.left - d.originX, box.top - d.originY, box.right - d.originX, box.bottom - d.originY,
+                  Math.round(d.advance)], k * 5);
+  });
+  measured[digits.length * 5] = Math.max(...digits.map((d) => d.ascent));
+  const placed = new Int32Array(engine.HEAPU8.buffer, E.call('place_digits', choice.ownCells ? 1 : 0),
+                                digits.length * 6).slice();
+  digits.forEach((d, k) => {
+    const [x, y, clipLeft, clipTop, clipRight, clipBottom] = placed.subarray(k * 6, k * 6 + 6);
+    const inside = (cx, cy) => cx >= clipLeft && cx <= clipRight && cy >= clipTop && cy <= clipBottom;
+    // The background: the whole cell in its own cell, the text's line running.
+    if (choice.ownCells) {
+      for (let cy = clipTop; cy <= clipBottom; ++cy) for (let cx = clipLeft; cx <= clipRight; ++cx) put(cx, cy, false);
+    } else {
+      const advance = Math.round(d.advance);
+      for (let cy = y - d.ascent; cy < y + d.descent; ++cy) {
+        for (let cx = x; cx < x + advance; ++cx) if (inside(cx, cy)) put(cx, cy, false);
       }
     }
-    pen += advance;
-  }
+    if (!d.box) return;
+    for (let iy = d.box.top; iy <= d.box.bottom; ++iy) {
+      for (let ix = d.box.left; ix <= d.box.right; ++ix) {
+        const cx = x + ix - d.originX, cy = y + iy - d.originY;
+        if (d.ink[iy * d.width + ix] && inside(cx, cy)) put(cx, cy, true);
+      }
+    }
+  });
   return out;
 }
 
