@@ -20,7 +20,9 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +160,8 @@ private slots:
 
     void typedNameLeavesNoSuggestions_data();
     void typedNameLeavesNoSuggestions();
+    void typedFolderLeavesNoSuggestions_data();
+    void typedFolderLeavesNoSuggestions();
     void aboutBoxCentredFirstTime();
     void errorBoxCentred();
     void typeColumnWhole_data();
@@ -273,6 +277,63 @@ void TestDesktop::typedNameLeavesNoSuggestions()
     QVERIFY(brush);
     QTest::mouseClick(brush, Qt::LeftButton);
     QVERIFY(brush->isChecked());
+}
+
+void TestDesktop::typedFolderLeavesNoSuggestions_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Открыть") << u"N4"_s;
+    QTest::newRow("Импорт BMP") << u"imp2"_s;
+    QTest::newRow("Экспорт BMP") << u"exp2"_s;
+}
+
+// A folder's name typed while the suggestions show, then Return: the dialog
+// moves into the folder, and the list of suggestions goes, instead of staying
+// over the dialog's «Типы файлов».
+void TestDesktop::typedFolderLeavesNoSuggestions()
+{
+    QFETCH(QString, command);
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(1)));
+    QVERIFY(QDir(mDir->path()).mkdir(u"pictures"_s));
+    QVERIFY(fixtures::writeBmp(mDir->filePath(u"pictures/glyphs.bmp"_s), fixtures::patternPicture(180, 32)));
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"pictures/glyphs.bin"_s), fixtures::savedFirmware(2)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+
+    QPointer<QWidget> suggestions;
+    QString entered;
+    bool left = false;
+    modal::run(mForm.get(), command, {modal::as<QFileDialog>([&](QFileDialog *dialog) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        QVERIFY(edit && edit->completer());
+        suggestions = edit->completer()->popup();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->clear();
+        QWindow *window = dialog->windowHandle();
+        for (const QChar c : mDir->filePath(u"pictures"_s))
+            QTest::keyClick(window, c.toLatin1());
+        QTRY_VERIFY2(suggestions && suggestions->isVisible(), "no suggestions came for a typed folder");
+        QTest::keyClick(window, Qt::Key_Return);
+        const QString folder = mDir->filePath(u"pictures"_s);
+        QTRY_COMPARE(dialog->directory().absolutePath(), folder);
+        entered = dialog->directory().absolutePath();
+        QVERIFY(dialog->isVisible());
+        // Hidden once the folder's listing has come, which is when Qt's
+        // completer would show the list again.
+        auto *files = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(files);
+        QTRY_VERIFY(files->rowCount(files->index(folder)) > 0);
+        left = QTest::qWaitFor([&] { return !suggestions || !suggestions->isVisible(); }, 3000);
+        QCoreApplication::processEvents();
+        left = left && suggestions && !suggestions->isVisible();
+        // The next name typed is suggested as before.
+        edit->selectAll();
+        QTest::keyClick(window, 'g');
+        QTRY_VERIFY2(suggestions && suggestions->isVisible(), "no suggestions came after the folder");
+        dialog->reject();
+    })});
+    QCOMPARE(entered, mDir->filePath(u"pictures"_s));
+    QVERIFY2(left, "the suggestions stayed over the dialog in the folder");
 }
 
 // Centred over the main window's frame the first time it shows too, when the

@@ -226,8 +226,19 @@ QFileDialog *FileChooser::make() const
         dialog->selectFile(mLastName);
     makeRoom(dialog);
     if (auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s); edit && edit->completer()) {
-        if (QAbstractItemView *list = edit->completer()->popup())
+        if (QAbstractItemView *list = edit->completer()->popup()) {
             list->installEventFilter(new PressThroughSuggestions(list));
+            // A folder's name typed and confirmed moves the dialog into the
+            // folder. The suggestions for that name go, and stay gone until
+            // the next key: Qt's completer would bring them back once the
+            // folder's listing has loaded, over the dialog's lower fields.
+            QCompleter *completer = edit->completer();
+            if (auto *files = dialog->findChild<QFileSystemModel *>())
+                QObject::connect(files, &QFileSystemModel::rootPathChanged, list, [list, completer] {
+                    list->hide();
+                    completer->setCompletionPrefix({});
+                }, Qt::QueuedConnection);
+        }
     }
     if (mPreview)
         addPreview(dialog);
