@@ -19,10 +19,12 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -154,6 +156,9 @@ private slots:
     void fitSize_data();
     void fitSize();
     void fontDialogLooks();
+    void previewIsTheStrip_data();
+    void previewIsTheStrip();
+    void longStylesShow();
     void fontColour_data();
     void fontColour();
     void nudges_data();
@@ -619,12 +624,9 @@ void TestTools::fontDialogLooks()
         != QStringLiteral("DejaVu Serif Condensed"))
         QSKIP("DejaVu Serif Condensed is not installed");
     run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
-        QLineEdit *preview = nullptr;
-        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
-            if (qobject_cast<QGroupBox *>(edit->parentWidget()))
-                preview = edit;
+        auto *preview = dialog->findChild<QLabel *>(u"digitsPreview"_s);
         QVERIFY(preview);
-        QCOMPARE(preview->text(), QStringLiteral("0123456789"));
+        QVERIFY(!preview->pixmap().isNull());
         const QList<QListView *> lists = dialog->findChildren<QListView *>();
         QCOMPARE(lists.size(), 3);
         for (QListView *list : lists) {
@@ -638,6 +640,99 @@ void TestTools::fontDialogLooks()
         QTest::keyClicks(family, QStringLiteral("DejaVu Serif"));
         QTRY_COMPARE(dialog->currentFittedFont().family(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(lists[0]->currentIndex().data().toString(), QStringLiteral("DejaVu Serif"));
+        dialog->reject();
+    })});
+}
+
+void TestTools::previewIsTheStrip_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");  // 0: the size «Подобрать размер» picks
+    QTest::addColumn<bool>("ownCells");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("own cells, fitted") << u"DejaVu Sans"_s << 0 << true << QColor(Qt::black);
+    QTest::newRow("own cells, fitted, serif") << u"DejaVu Serif"_s << 0 << true << QColor(Qt::black);
+    QTest::newRow("running, fitted") << u"DejaVu Sans"_s << 0 << false << QColor(Qt::black);
+    QTest::newRow("own cells, cut") << u"DejaVu Serif"_s << 40 << true << QColor(Qt::black);
+    QTest::newRow("running, red") << u"DejaVu Sans"_s << 20 << false << QColor(Qt::red);
+}
+
+// «Пример» shows, pixel for pixel and whole, what the strip gets on OK.
+void TestTools::previewIsTheStrip()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, ownCells);
+    QFETCH(QColor, colour);
+    QFont font(family);
+    font.setStyleName(u"Book"_s);
+    font.setPixelSize(pixelSize > 0 ? pixelSize : 12);
+    if (QFontInfo(font).family() != family)
+        QSKIP(qPrintable(family + u" is not installed"_s));
+
+    QImage shown;
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        dialog->setCurrentFont(font);
+        dialog->setColour(colour);
+        dialog->findChild<QCheckBox *>(u"ownCells"_s)->setChecked(ownCells);
+        if (pixelSize == 0)
+            dialog->findChild<QPushButton *>(u"fitSize"_s)->click();
+        // The sample's group shows the preview, and Qt's smoothed line of text
+        // no longer.
+        auto *preview = dialog->findChild<QLabel *>(u"digitsPreview"_s);
+        QVERIFY(preview);
+        QVERIFY(preview->isVisibleTo(dialog));
+        QVERIFY(qobject_cast<QGroupBox *>(preview->parentWidget()));
+        for (QLineEdit *edit : preview->parentWidget()->findChildren<QLineEdit *>())
+            QVERIFY(!edit->isVisibleTo(dialog));
+        // Whole in the label, each strip pixel a block of 2 x 2.
+        const QImage magnified = preview->pixmap().toImage().convertToFormat(PixelFormat);
+        QCOMPARE(magnified.size(), QSize(2 * StripWidth, 2 * StripHeight));
+        QVERIFY(preview->contentsRect().width() >= magnified.width());
+        QVERIFY(preview->contentsRect().height() >= magnified.height());
+        shown = QImage(StripWidth, StripHeight, PixelFormat);
+        for (int y = 0; y < StripHeight; ++y)
+            for (int x = 0; x < StripWidth; ++x) {
+                const QRgb pixel = magnified.pixel(2 * x, 2 * y);
+                QCOMPARE(magnified.pixel(2 * x + 1, 2 * y + 1), pixel);
+                shown.setPixel(x, y, pixel);
+            }
+        QCOMPARE(dialog->preview(), shown);
+        dialog->accept();
+    })});
+    QVERIFY(!shown.isNull());
+    QCOMPARE(inkBox(shown).isEmpty(), colour != Qt::black);
+    QCOMPARE(mForm->strip(), shown);
+}
+
+// The style list shows the longest style name whole, beside its scroll bar,
+// however small the dialog is made.
+void TestTools::longStylesShow()
+{
+    QString family;
+    for (const QString &candidate : QFontDatabase::families())
+        if (QFontDatabase::styles(candidate).contains(u"Condensed Bold Oblique"_s))
+            family = candidate;
+    if (family.isEmpty())
+        QSKIP("no family installed has the style Condensed Bold Oblique");
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        QFont font(family);
+        font.setStyleName(u"Condensed Bold Oblique"_s);
+        dialog->setCurrentFont(font);
+        QListView *styles = dialog->findChildren<QListView *>().value(1);
+        QVERIFY(styles);
+        QTRY_COMPARE(styles->currentIndex().data().toString(), u"Condensed Bold Oblique"_s);
+        // Even with the dialog made as small as it lets itself be.
+        dialog->resize(1, 1);
+        dialog->layout()->activate();
+        QTRY_COMPARE(dialog->size(), dialog->minimumSizeHint().expandedTo(dialog->minimumSize()));
+        for (int row = 0; row < styles->model()->rowCount(); ++row) {
+            const QModelIndex index = styles->model()->index(row, 0);
+            const int needed = styles->sizeHintForIndex(index).width();
+            QVERIFY2(needed <= styles->viewport()->width(),
+                     qPrintable(index.data().toString()
+                                + u": %1 > %2"_s.arg(needed).arg(styles->viewport()->width())));
+        }
         dialog->reject();
     })});
 }

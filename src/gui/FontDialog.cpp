@@ -1,11 +1,13 @@
 #include "gui/FontDialog.h"
 
+#include "core/GlyphStrip.h"
 #include "gui/FitText.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,12 +18,18 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::gui {
 
 namespace {
+
+// How many screen pixels a pixel of the preview takes each way.
+constexpr int PreviewScale = 2;
 
 struct NamedColour
 {
@@ -112,6 +120,20 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
     }
     const QList<QListView *> lists = findChildren<QListView *>();
     mFamilies = lists.value(0);
+    // The style list as wide as the longest style of any family installed
+    // («Condensed Bold Oblique»), beside its scroll bar.
+    if (QListView *styles = lists.value(1)) {
+        const QFontMetrics metrics = styles->fontMetrics();
+        int widest = 0;
+        for (const QString &family : QFontDatabase::families())
+            for (const QString &style : QFontDatabase::styles(family))
+                widest = std::max(widest, metrics.horizontalAdvance(style));
+        const int margins =
+            2 * (styles->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, styles) + 1)
+            + 2 * styles->frameWidth()
+            + styles->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, styles);
+        styles->setMinimumWidth(std::max(styles->minimumWidth(), widest + margins + 4));
+    }
     // The edits: the family's, the style's, the size's, and the preview's in
     // a group of its own.
     const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
@@ -127,14 +149,26 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
         mFamilies->installEventFilter(this);
     }
 
+    // The sample shows the pixels the strip will get, magnified: Qt's own
+    // draws the font as smoothed text in a line of its own, which neither
+    // places the digits in their cells nor keeps a left bearing in view.
+    mPreview = new QLabel(this);
+    mPreview->setObjectName(u"digitsPreview"_s);
+    mPreview->setAlignment(Qt::AlignCenter);
+    mPreview->setMinimumSize(PreviewScale * StripWidth, PreviewScale * StripHeight);
     mCut = new QLabel(this);
     mCut->setObjectName(u"cutNote"_s);
     mCut->setWordWrap(true);
     mCut->hide();
-    if (mSample && mSample->parentWidget()->layout())
-        mSample->parentWidget()->layout()->addWidget(mCut);
+    if (mSample && mSample->parentWidget()->layout()) {
+        QLayout *sample = mSample->parentWidget()->layout();
+        mSample->hide();
+        sample->addWidget(mPreview);
+        sample->addWidget(mCut);
+    }
     connect(this, &QFontDialog::currentFontChanged, this, &FontDialog::showCut);
     connect(mOwnCells, &QCheckBox::toggled, this, &FontDialog::showCut);
+    connect(mColour, &QComboBox::currentIndexChanged, this, &FontDialog::showCut);
     showCut();
 }
 
@@ -212,8 +246,16 @@ void FontDialog::showCut()
                       ? u"Цифры этого размера не помещаются в клетки 18 × 32: их края будут обрезаны."_s
                       : u"Цифры этого размера выходят за полосу 180 × 32: в неё попадёт только часть."_s);
     mCut->setVisible(!fits);
-    if (mSample)
-        mSample->setText(QString::fromUtf16(DigitsText));
+    const QImage shown = preview();
+    mPreview->setPixmap(QPixmap::fromImage(
+        shown.scaled(shown.size() * PreviewScale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+QImage FontDialog::preview() const
+{
+    QImage scratch = newScratch();
+    renderDigits(scratch, currentFittedFont(), colour(), digitLayout());
+    return scratch.copy(0, 0, StripWidth, StripHeight);
 }
 
 void FontDialog::setVisible(bool visible)

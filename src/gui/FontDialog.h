@@ -42,14 +42,19 @@ public:
     QFont currentFittedFont() const;
     QFont selectedFittedFont() const;
 
+    // What «Пример» shows: the first 180 x 32 pixels of a blank scratch image
+    // with the digits drawn as the window will draw them, in the font, colour
+    // and layout chosen now.
+    QImage preview() const;
+
     void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Says under the preview when the digits will be cut at a cell's or the
-    // strip's edge.
+    // Draws the preview and says under it when the digits will be cut at a
+    // cell's or the strip's edge.
     void showCut();
     // The family typed, when the list has it exactly, is the one chosen.
     void chooseTypedFamily(const QString &typed);
@@ -57,7 +62,8 @@ private:
     QComboBox *mColour = nullptr;
     QCheckBox *mOwnCells = nullptr;
     QLabel *mCut = nullptr;
-    QLineEdit *mSample = nullptr;
+    QLineEdit *mSample = nullptr;  // Qt's own, which draws the font as text, hidden
+    QLabel *mPreview = nullptr;
     QLineEdit *mFamilyEdit = nullptr;
     QListView *mFamilies = nullptr;
     QString mTyped;  // the family typed so far, key by key
