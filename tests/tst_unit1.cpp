@@ -491,6 +491,12 @@ void TestUnit1::enabling_data()
     QTest::newRow("Ed") << false << true;
     QTest::newRow("driv") << false << false;
     QTest::newRow("fontimag") << false << false;
+    // Commands without a button of their own; undo and redo follow the history.
+    QTest::newRow("N6") << false << true;
+    QTest::newRow("clearall") << false << true;
+    QTest::newRow("largeView") << false << true;
+    QTest::newRow("undo") << false << false;
+    QTest::newRow("redo") << false << false;
 }
 
 void TestUnit1::enabling()
@@ -499,10 +505,13 @@ void TestUnit1::enabling()
     QFETCH(bool, afterEnable);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    QWidget *widget = child(name);
-    QVERIFY(widget);
+    auto *action = mForm->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+    QWidget *widget = action ? nullptr : child(name);
+    QVERIFY(action || widget);
     const bool panel = name == u"Ed"_s || name == u"driv"_s || name == u"fontimag"_s;
-    const auto state = [&] { return panel ? widget->isVisible() : widget->isEnabled(); };
+    const auto state = [&] {
+        return action ? action->isEnabled() : panel ? widget->isVisible() : widget->isEnabled();
+    };
 
     QCOMPARE(state(), atStart);
     mForm->Enable();

@@ -1,6 +1,5 @@
 #include "gui/ImageBox.h"
 
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -38,13 +37,21 @@ void ImageBox::mouseMoveEvent(QMouseEvent *event)
 
 void ImageBox::wheelEvent(QWheelEvent *event)
 {
-    // Left to the parent when nobody listens, as a plain widget does.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&ImageBox::wheelTurned))) {
+    // Left to the parent where the image does not scroll, as a plain widget
+    // does.
+    if (!mWheel) {
         event->ignore();
         return;
     }
-    emit wheelTurned(event->angleDelta());
+    const int steps = mWheel->turn(event->angleDelta().x(), event->angleDelta().y());
     event->accept();
+    if (steps != 0)
+        emit wheelScrolled(steps);
+}
+
+void ImageBox::setWheelSteps(int perNotch)
+{
+    mWheel.emplace(perNotch);
 }
 
 } // namespace mirolan::gui

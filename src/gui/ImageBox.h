@@ -3,9 +3,13 @@
 // An image component: shows a QImage at actual size and reports the mouse over
 // it in image pixels.
 
+#include "engine/Wheel.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+
+#include <optional>
 
 namespace mirolan::gui {
 
@@ -18,11 +22,16 @@ public:
     // after a change.
     explicit ImageBox(const QImage *image, QWidget *parent = nullptr);
 
+    // A wheel over the image turns it by `perNotch` steps a notch, which
+    // wheelScrolled reports; without, the wheel is left to the parent.
+    void setWheelSteps(int perNotch);
+
 signals:
     void mousePressed(Qt::MouseButton button, QPoint position, Qt::KeyboardModifiers modifiers);
     void mouseReleased(Qt::MouseButton button, QPoint position);
     void mouseMoved(QPoint position);
-    void wheelTurned(QPoint angleDelta);
+    // Whole steps, positive as the wheel turns away from the user or left.
+    void wheelScrolled(int steps);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +42,7 @@ protected:
 
 private:
     const QImage *mImage;
+    std::optional<engine::WheelSteps> mWheel;
 };
 
 } // namespace mirolan::gui

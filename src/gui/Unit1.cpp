@@ -35,7 +35,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -196,7 +195,8 @@ void TForm1::createComponents()
     });
     connect(Zoom, &ImageBox::mouseReleased, this,
             [this](Qt::MouseButton button, QPoint) { brushRelease(button); });
-    connect(Zoom, &ImageBox::wheelTurned, this, &TForm1::ZoomMouseWheel);
+    Zoom->setWheelSteps(GlyphStep);
+    connect(Zoom, &ImageBox::wheelScrolled, this, &TForm1::ZoomMouseWheel);
     mKeys = new KeyBrush(this);
     mKeys->watch(Zoom, &mirolan::zoomToCell, [](QPoint cell) {
         return QRect(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
@@ -309,8 +309,6 @@ void TForm1::createActions()
         action->setObjectName(command.name);
         action->setShortcuts(command.keys);
         action->setEnabled(command.enabled);
-        if (!command.enabled)
-            mEditingActions.append(action);
         action->setCheckable(command.checkable);
         if (!command.hint.isEmpty())
             action->setToolTip(command.hint);
@@ -318,10 +316,6 @@ void TForm1::createActions()
                 [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
         this->*command.action = action;
     }
-    // Undo and redo follow the history, not the editing state.
-    mEditingActions.removeAll(undo);
-    mEditingActions.removeAll(redo);
-
     QMenu *file = menuBar()->addMenu(u"Файл"_s);
     file->setObjectName(u"N1"_s);
     file->addActions({N4, N5, N6});
@@ -421,7 +415,8 @@ void TForm1::Enable()
     pt->setEnabled(true);
     Ed->show();
     RefrechImage();
-    for (QAction *action : std::as_const(mEditingActions))
+    // Undo and redo follow the history, not the editing state.
+    for (QAction *action : {brach, clearall, Rehot, font2, imp2, exp2, N5, N6, largeView})
         action->setEnabled(true);
     fitReadout();
     drawNudges();
@@ -548,25 +543,11 @@ void TForm1::ZoomMouseMove(int X, int Y)
     spPanel1->setText(mirolan::readoutText({X, Y}));
 }
 
-void TForm1::ZoomMouseWheel(QPoint angleDelta)
+void TForm1::ZoomMouseWheel(int steps)
 {
-    // A notch is 120 eighths of a degree and moves the view by one digit;
-    // finer wheels and touch pads send parts of one, which move it by as much
-    // of a digit and add up to whole pixels. A turn the other way starts
-    // afresh. A sideways turn counts where the wheel or pad turns more
-    // sideways than up and down.
-    constexpr int Notch = 120;
-    const int delta = std::abs(angleDelta.x()) > std::abs(angleDelta.y()) ? angleDelta.x() : angleDelta.y();
-    if (delta == 0)
-        return;
-    if ((delta > 0) != (mWheelRest > 0))
-        mWheelRest = 0;
-    mWheelRest += delta * GlyphStep;
-    const int pixels = mWheelRest / Notch;
-    mWheelRest -= pixels * Notch;
     // Turning away from the user, or to the left, shows more of the left end,
     // as Qt's own horizontal scroll bars do. setValue keeps it within 0..448.
-    Scroll->setValue(Scroll->value() - pixels);
+    Scroll->setValue(Scroll->value() - steps);
 }
 
 void TForm1::N8Click()

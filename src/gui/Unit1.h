@@ -160,8 +160,9 @@ public slots:
     void ScrollChange(int position);
     void ZoomMouseDown(Qt::MouseButton button, int X, int Y);
     void ZoomMouseMove(int X, int Y);
-    // The wheel over the zoomed view moves Scroll one digit a notch.
-    void ZoomMouseWheel(QPoint angleDelta);
+    // The wheel over the zoomed view moves Scroll one digit a notch: by
+    // `steps` zoom pixels, to the left where positive.
+    void ZoomMouseWheel(int steps);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -256,10 +257,6 @@ private:
     QImage mScratchView;
     engine::Image mZoomImage;  // 720 x 128 view of the strip, once the editor panel shows
     QImage mZoom;
-    // The commands the table makes available only in the editing state.
-    QList<QAction *> mEditingActions;
-
-    int mWheelRest = 0;  // what a wheel turned, in 120ths of a pixel, not yet scrolled
     // What the first status panel says of the file open, and in its tip;
     // an import's report stands in its place until the document next changes.
     QString mIdentityText = QStringLiteral("Только для прошивки C2"), mIdentityTip;
