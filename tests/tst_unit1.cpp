@@ -729,6 +729,31 @@ void TestUnit1::help()
         // Every line shows whole, none cut at the window's edge.
         QTRY_VERIFY(shown->viewport()->width() > 0);
         QCOMPARE(shown->horizontalScrollBar()->maximum(), 0);
+        // Centred on the window as far as the screen allows, and whole on
+        // it, on a screen lower than its 36 lines would want too (the test
+        // unit1_small_screen).
+        const QRect available = mForm->screen()->availableGeometry();
+        const QRect frame = shown->frameGeometry(), main = mForm->frameGeometry();
+        const QString where = u"%1,%2 %3x%4 on %5x%6, window centred at %7,%8"_s.arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .arg(available.width())
+                                  .arg(available.height())
+                                  .arg(main.center().x())
+                                  .arg(main.center().y());
+        QVERIFY2(available.contains(frame), qPrintable(where));
+        const auto centred = [](int start, int length, int centre, int areaStart, int areaLength) {
+            return std::abs(start + length / 2 - centre) <= 1 || start == areaStart
+                   || start + length == areaStart + areaLength;
+        };
+        QVERIFY2(centred(frame.x(), frame.width(), main.center().x(), available.x(), available.width()),
+                 qPrintable(where));
+        QVERIFY2(centred(frame.y(), frame.height(), main.center().y(), available.y(), available.height()),
+                 qPrintable(where));
+        // Escape closes it.
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
 
         // F1 again brings back the same window, with what the file says now.
         shown->close();

@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace mirolan::gui {
 
@@ -85,6 +88,37 @@ void centreOn(QWidget *window, const QWidget *owner)
     // moved, and the frame around that.
     QPoint at = placed.topLeft();
     if (window->windowHandle() && frameOf(window).isNull())
+        at += QPoint(frame.left(), frame.top());
+    window->move(at);
+}
+
+QRect centredWithin(const QSize &framed, const QPoint &centre, const QRect &available)
+{
+    QRect placed({}, framed);
+    placed.moveCenter(centre);
+    if (available.isEmpty())
+        return placed;
+    placed.moveLeft(
+        std::max(available.left(), std::min(placed.left(), available.right() + 1 - placed.width())));
+    placed.moveTop(
+        std::max(available.top(), std::min(placed.top(), available.bottom() + 1 - placed.height())));
+    return placed;
+}
+
+void centreWithinScreen(QWidget *window, const QWidget *owner)
+{
+    const QWidget *main = owner->window();
+    const QMargins framed = frameOf(window);
+    const QMargins frame = framed.isNull() ? frameOf(main) : framed;
+    const QScreen *screen = main->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!available.isEmpty())
+        window->resize(window->size().boundedTo(available.size().shrunkBy(frame)));
+    const QRect placed =
+        centredWithin(window->size().grownBy(frame), main->frameGeometry().center(), available);
+    // As in centreOn: a window made and not framed yet is placed by its inside.
+    QPoint at = placed.topLeft();
+    if (window->windowHandle() && framed.isNull())
         at += QPoint(frame.left(), frame.top());
     window->move(at);
 }

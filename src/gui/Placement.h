@@ -4,6 +4,7 @@
 // belong to, on a desktop whose window manager frames both.
 
 #include <QMargins>
+#include <QRect>
 
 class QWidget;
 
@@ -17,6 +18,16 @@ QMargins frameOf(const QWidget *window);
 // framed yet is taken to get the frame `owner` has: the same window manager
 // draws both.
 void centreOn(QWidget *window, const QWidget *owner);
+
+// Centres `window` on `owner` as far as the screen allows: made smaller where
+// it is larger than the screen's available geometry, and moved in from the
+// edges, so that the whole of its frame lies within that geometry.
+void centreWithinScreen(QWidget *window, const QWidget *owner);
+
+// Where a window whose frame is `framed` goes, centred on `centre` and moved
+// in from the edges of `available` so that it lies within it, as far as it
+// fits; its top-left corner stays within `available` where it does not.
+QRect centredWithin(const QSize &framed, const QPoint &centre, const QRect &available);
 
 // Centres `box` on `owner` each time it shows, once it has taken the size it
 // shows at (a message box sizes itself only then), and again while it shows

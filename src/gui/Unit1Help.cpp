@@ -4,6 +4,7 @@
 #include "gui/Unit1.h"
 
 #include "gui/FileName.h"
+#include "gui/Placement.h"
 #include "gui/Unit3.h"
 #include "io/FileIo.h"
 
@@ -14,8 +15,8 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -69,6 +70,10 @@ void TForm1::showHelpText(const QString &path)
         mHelpText->setLineWrapMode(QPlainTextEdit::NoWrap);
         // The file lines its paragraphs up with spaces.
         mHelpText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // Escape closes it, as it does a dialog.
+        auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), mHelpText);
+        close->setContext(Qt::WindowShortcut);
+        connect(close, &QShortcut::activated, mHelpText, &QWidget::close);
     }
     // Read again each time: the file may have changed since.
     if (mHelpText->toPlainText() != text) {
@@ -80,9 +85,12 @@ void TForm1::showHelpText(const QString &path)
             widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
         const int margins = 2 * (mHelpText->frameWidth() + qCeil(mHelpText->document()->documentMargin()))
                             + mHelpText->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
-        const QSize wanted(widest + margins, metrics.lineSpacing() * 36);
-        mHelpText->resize(wanted.boundedTo(screen()->availableSize() * 9 / 10));
+        mHelpText->resize(widest + margins, metrics.lineSpacing() * 36);
     }
+    // Opened, it comes centred on the window, whole on the screen; already
+    // open, it stays where the user has it.
+    if (!mHelpText->isVisible())
+        centreWithinScreen(mHelpText, this);
     mHelpText->show();
     mHelpText->raise();
     mHelpText->activateWindow();
