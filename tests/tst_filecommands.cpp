@@ -9,12 +9,16 @@
 #include "support/Glyphs.h"
 #include "support/IoFaults.h"
 #include "support/ModalAnswers.h"
+#include "support/SaveCases.h"
 #include "support/WindowTest.h"
 
 #include <QtTest>
 
 #include <QAction>
 #include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,6 +96,8 @@ private slots:
 
     void names_data();
     void names();
+    void saveTable_data();
+    void saveTable();
     void saveWithoutEditChangesOnlyWidthBytes_data();
     void saveWithoutEditChangesOnlyWidthBytes();
     void editChangesOnlyTheEditedGlyph_data();
@@ -182,6 +188,80 @@ void TestFileCommands::names()
     open(path(u"later.bin"_s));
     QCOMPARE(mWindow->currentFile(), path(u"later.bin"_s));
     QCOMPARE(mWindow->windowTitle(), QDir::toNativeSeparators(path(caption)));
+}
+
+// The table of saves that the page's tests run too: which file's bytes go
+// into the target, what is asked and said, what the first panel says after
+// and whether the changes are still unsaved.
+void TestFileCommands::saveTable_data()
+{
+    QTest::addColumn<QJsonObject>("row");
+
+    QFile file(QStringLiteral(MIROLAN_SAVE_CASES));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    QJsonParseError error{};
+    const QJsonDocument table = QJsonDocument::fromJson(file.readAll(), &error);
+    QVERIFY2(table.isObject(), qPrintable(error.errorString()));
+    for (const QJsonValue row : table[u"rows"_s].toArray())
+        QTest::newRow(qPrintable(row[u"name"_s].toString())) << row.toObject();
+}
+
+void TestFileCommands::saveTable()
+{
+    QFETCH(QJsonObject, row);
+    const auto text = [&row](const char *key) { return row[QLatin1StringView(key)].toString(); };
+    const auto file = [](const QString &name) {
+        const std::optional<QByteArray> bytes = fixtures::saveCaseFile(name);
+        if (!bytes)
+            qFatal("the save table names no file %s", qPrintable(name));
+        return *bytes;
+    };
+
+    const QString opened = path(u"fw.bin"_s);
+    const bool saveAs = text("command") == u"Save As"_s;
+    QVERIFY(saveAs || text("command") == u"Save"_s);
+    const QString kind = text("target");
+    const QString target = kind == u"opened"_s ? opened : path(u"target.bin"_s);
+    QVERIFY(writeFile(opened, file(text("opened"))));
+    if (kind != u"opened"_s && kind != u"absent"_s)
+        QVERIFY(writeFile(target, file(kind)));
+    open(opened);
+    action("clearall")->trigger();
+    QVERIFY(mWindow->hasUnsavedChanges());
+    if (!row[u"since"_s].isNull())
+        QVERIFY(writeFile(opened, file(text("since"))));
+    const QMap<QString, QByteArray> before = snapshot(mDir->path());
+
+    const QString question = text("question"), message = text("message");
+    QList<modal::Answer> answers{saveAs ? chooseFile(target) : press(QMessageBox::Yes)};
+    if (!question.isEmpty())
+        answers.append(press(text("answer") == u"Да"_s ? QMessageBox::Yes : QMessageBox::No));
+    if (!message.isEmpty())
+        answers.append(acknowledge());
+    const QList<modal::Shown> seen = run(saveAs ? "N6" : "N5", answers);
+    QCOMPARE(seen.size(), answers.size());
+    const QString named = QDir::toNativeSeparators(target);
+    qsizetype next = 1;
+    if (!question.isEmpty())
+        QCOMPARE(seen[next++].text, question.arg(named));
+    if (!message.isEmpty())
+        QVERIFY2(seen[next].text.contains(message.arg(named)), qPrintable(seen[next].text));
+
+    QMap<QString, QByteArray> expected = before;
+    const QString bytes = text("bytes");
+    const QString targetName = QFileInfo(target).fileName();
+    if (bytes == u"target"_s)
+        expected[targetName] = fixtures::savedClear(before.value(targetName));
+    else if (bytes == u"opened"_s)
+        expected[targetName] = fixtures::savedClear(file(text("opened")));
+    else
+        QCOMPARE(bytes, u"unchanged"_s);
+    QVERIFY2(snapshot(mDir->path()) == expected, "the files after the save are not those the table gives");
+
+    const auto *status = mWindow->findChild<QLabel *>(u"spPanel0"_s);
+    QVERIFY(status);
+    QCOMPARE(status->text(), text("status"));
+    QCOMPARE(mWindow->hasUnsavedChanges(), row[u"unsaved"_s].toBool());
 }
 
 // A file that does not look like the C2 firmware: the first panel says why

@@ -47,6 +47,7 @@ private slots:
     void saveWithoutEdit();
     void saveEditedGlyph_data();
     void saveEditedGlyph();
+    void saveToNewFile_data();
     void saveToNewFile();
     void saveToShortTarget_data();
     void saveToShortTarget();
@@ -159,12 +160,26 @@ void TestFirmware::saveEditedGlyph()
     QVERIFY2(after == expected, "bytes other than the edited bit changed");
 }
 
+// A new name, or an empty file, which has no bytes of its own to keep: a
+// copy of the source.
+void TestFirmware::saveToNewFile_data()
+{
+    QTest::addColumn<bool>("empty");
+
+    QTest::newRow("a new name") << false;
+    QTest::newRow("an empty file") << true;
+}
+
 void TestFirmware::saveToNewFile()
 {
+    QFETCH(bool, empty);
     const QString source = mDir.filePath(QStringLiteral("source.bin"));
     const QString target = mDir.filePath(QStringLiteral("new.bin"));
     const QByteArray image = fixtures::glyphFirmware(Seed);
     QVERIFY(writeFile(source, image));
+    QFile::remove(target);
+    if (empty)
+        QVERIFY(writeFile(target, {}));
     QImage strip = newStrip();  // every glyph blank
 
     io::saveFirmware(fixtures::local(target), engineImage(strip), fixtures::local(source));
@@ -221,7 +236,6 @@ void TestFirmware::saveRefused_data()
     };
     QTest::newRow("target ends before the block")
         << FontBlockOffset - 1 << FontBlockEnd << true << tooShort(FontBlockOffset - 1);
-    QTest::newRow("target empty") << qsizetype(0) << FontBlockEnd << true << tooShort(0);
     QTest::newRow("no target, source removed") << qsizetype(-1) << qsizetype(-1) << false << noFile;
     QTest::newRow("no target, source too short now")
         << qsizetype(-1) << FontBlockEnd - 1 << false << noRoom(FontBlockEnd - 1);

@@ -23,11 +23,15 @@ enum class SaveBase {
 };
 // Into a file that exists, Save and Save As alike patch the target's own
 // bytes, whichever file was opened; to a new name, a copy of the opened one.
-// A front end that cannot read the target (a page that can only download)
-// makes a new file of it, and says so.
-constexpr SaveBase saveBase(bool targetExists) noexcept
+// An empty file has no bytes of its own to keep and counts as a new name, as
+// the file a browser's save picker makes for one does. `targetSize` is the
+// target's length, none where it does not exist (any length but 0 where it
+// exists and cannot be measured, for the save to say why). A front end that
+// cannot read the target (a page that can only download) makes a new file
+// of it, and says so.
+constexpr SaveBase saveBase(std::optional<std::int64_t> targetSize) noexcept
 {
-    return targetExists ? SaveBase::Target : SaveBase::Opened;
+    return targetSize && *targetSize != 0 ? SaveBase::Target : SaveBase::Opened;
 }
 
 // Whether to ask «Файл … не похож на прошивку C2 (…). Записать глифы всё

@@ -89,9 +89,16 @@ SavedBlock writeFontBlock(const std::string &from, const std::string &target, co
 void saveFirmware(const std::string &target, const Image &strip, const std::string &source,
                   std::int64_t offset)
 {
+    // A target that is there but no regular file, or whose length cannot be
+    // read, is opened as one that exists, which says what is wrong with it.
     std::error_code failure;
-    const bool exists = std::filesystem::exists(platform::fileSystemPath(target), failure);
-    writeFontBlock(engine::saveBase(exists) == engine::SaveBase::Target ? target : source, target, strip,
+    const std::filesystem::path path = platform::fileSystemPath(target);
+    std::optional<std::int64_t> size;
+    if (std::filesystem::exists(path, failure))
+        size = std::filesystem::is_regular_file(path, failure)
+                   ? std::int64_t(std::filesystem::file_size(path, failure))
+                   : -1;
+    writeFontBlock(engine::saveBase(size) == engine::SaveBase::Target ? target : source, target, strip,
                    offset);
 }
 

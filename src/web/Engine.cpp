@@ -116,6 +116,12 @@ void toRgba(const Image &image, std::vector<std::uint32_t> &out)
     }
 }
 
+// The first panel of a file that looks like the firmware, its block at `offset`.
+std::string firmwareStatus(std::int64_t offset)
+{
+    return offset == FontBlockOffset ? std::string("Только для прошивки C2") : elsewhereStatus(offset);
+}
+
 } // namespace
 
 WEB_API const char *web_message()
@@ -262,9 +268,7 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
         const FirmwareIdentity identity = checkIdentity(fileSize, bytes, at);
         p.document().open(name, bytes, at);
         p.identity = identity;
-        p.status = !identity.looksLikeFirmware() ? identity.statusText()
-                   : at == FontBlockOffset       ? std::string("Только для прошивки C2")
-                                                 : elsewhereStatus(at);
+        p.status = identity.looksLikeFirmware() ? firmwareStatus(at) : identity.statusText();
         p.opened = true;
     });
 }
@@ -439,9 +443,17 @@ WEB_API const Byte *web_block()
     return page().block.data();
 }
 
-WEB_API void web_saved()
+// The glyphs are saved. Where they went into the file opened (`inPlace`, not
+// a download), its width bytes were written too: it looks like the firmware.
+WEB_API void web_saved(int inPlace)
 {
-    page().document().markSaved();
+    Page &p = page();
+    p.document().markSaved();
+    if (!inPlace)
+        return;
+    p.identity.endsEarly = false;
+    p.identity.wrongWidthBytes = 0;
+    p.status = firmwareStatus(p.document().blockOffset());
 }
 
 // The check of a written firmware `name`, read back, as every front end
@@ -482,6 +494,14 @@ WEB_API int web_unpatchable(const char *name, double size, double offset)
         return 1;
     }
     return 0;
+}
+
+// Where a save into a target of `size` bytes takes the bytes around the
+// block from: 1, the target's own; 0, a copy of the file opened (no target,
+// `size` below 0, or an empty one).
+WEB_API int web_save_base(double size)
+{
+    return saveBase(size < 0 ? std::nullopt : std::optional(std::int64_t(size))) == SaveBase::Target ? 1 : 0;
 }
 
 // `name` with ".<suffix>" added unless it ends so already, in web_message().

@@ -28,8 +28,11 @@ std::vector<Byte> likeFirmware()
 
 TEST_CASE("a save patches the target's own bytes where it exists, and asks about the target alone")
 {
-    CHECK(saveBase(true) == SaveBase::Target);
-    CHECK(saveBase(false) == SaveBase::Opened);
+    CHECK(saveBase(FontBlockEnd) == SaveBase::Target);
+    CHECK(saveBase(1) == SaveBase::Target);
+    CHECK(saveBase(-1) == SaveBase::Target);  // there, of a length that could not be read
+    CHECK(saveBase(0) == SaveBase::Opened);   // empty: nothing of its own to keep
+    CHECK(saveBase(std::nullopt) == SaveBase::Opened);
 
     const std::vector<Byte> firmware = likeFirmware();
     const Block good = fixtures::blockOf(firmware);

@@ -4,11 +4,14 @@
 //   bad/    the bad-picture table, one file a row;
 //   other/  valid pictures of formats the page does not read;
 //   unlike.bin  a firmware-sized file that does not look like the firmware;
+//   save/   the files of the save table, each NAME.bin with NAME.saved.bin,
+//           what a save of the cleared strip makes of it;
 // and manifest.json, which names each with what the tests expect of it.
 
 #include "support/BadPictures.h"
 #include "support/BmpFiles.h"
 #include "support/Fixtures.h"
+#include "support/SaveCases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,12 +126,12 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char *sub : {"good", "bad", "other"}) {
+    for (const char *sub : {"good", "bad", "other", "save"}) {
         if (!root.mkpath(QString::fromLatin1(sub)))
             return 1;
     }
     const QDir good(root.filePath(QStringLiteral("good"))), bad(root.filePath(QStringLiteral("bad"))),
-        other(root.filePath(QStringLiteral("other")));
+        other(root.filePath(QStringLiteral("other"))), save(root.filePath(QStringLiteral("save")));
     const QImage image = picture();
     bool ok = true;
 
@@ -194,10 +197,21 @@ int main(int argc, char **argv)
 
     ok = put(root, QStringLiteral("unlike.bin"), firmwareImage(FirmwareSize)) && ok;
 
+    QJsonObject saves;
+    for (const QString &name : saveCaseNames()) {
+        const QByteArray bytes = *saveCaseFile(name);
+        ok = put(save, name + QStringLiteral(".bin"), bytes) && ok;
+        ok = put(save, name + QStringLiteral(".saved.bin"), savedClear(bytes)) && ok;
+        saves.insert(name,
+                     QJsonObject{{QStringLiteral("file"), QStringLiteral("save/%1.bin").arg(name)},
+                                 {QStringLiteral("saved"), QStringLiteral("save/%1.saved.bin").arg(name)}});
+    }
+
     const QJsonObject manifest{{QStringLiteral("good"), goods},
                                {QStringLiteral("bad"), bads},
                                {QStringLiteral("other"), others},
-                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")}};
+                               {QStringLiteral("unlike"), QStringLiteral("unlike.bin")},
+                               {QStringLiteral("save"), saves}};
     ok = put(root, QStringLiteral("manifest.json"), QJsonDocument(manifest).toJson()) && ok;
     return ok ? 0 : 1;
 }

@@ -181,17 +181,21 @@ async function patchInPlace(handle, name, file) {
   return checkWritten(handle, name, Math.max(file.size, current.offset + Layout.length));
 }
 
-// The file of `handle` as it is now; null where it holds nothing yet (a new
-// name the save picker made).
+// The file of `handle` as it is now; null where there is none.
 async function targetFile(handle, name) {
-  let file;
   try {
-    file = await handle.getFile();
+    return await handle.getFile();
   } catch (error) {
     if (error?.name === 'NotFoundError') return null;
     throw refuse(Verb.Read, name, error);
   }
-  return file.size > 0 ? file : null;
+}
+
+// Whether a save into `file` (null for none) patches its own bytes, the
+// engine's rule: not where it holds none, as the file a save picker makes for
+// a new name.
+function patchesTarget(file) {
+  return E.call('save_base', file ? file.size : -1) === 1;
 }
 
 // The patched firmware as a Blob of the untouched head, the new block and the
@@ -220,18 +224,20 @@ function withSuffix(name, suffix) {
 }
 
 // Save into the file opened: patched in place where the browser lets the page
-// write it, its identity judged anew first; else a download of the patched
-// copy under the same name, judged by the file as it was opened.
+// write it, its identity judged anew first (one gone since is refused, one too
+// short for the block too); else a download of the patched copy under the
+// same name, judged by the file as it was opened.
 async function SaveFile() {
   const writable = current.handle && typeof current.handle.createWritable === 'function';
   const target = writable ? await targetFile(current.handle, current.name) : current.file;
+  if (writable && !target) throw refuse(Verb.Open, current.name, { name: 'NotFoundError' });
   if (!(await targetAllows(target, current.name))) return false;
-  if (writable && target) {
+  if (writable) {
     current.file = await patchInPlace(current.handle, current.name, target);
   } else {
     download(patchedBlob(), current.name);
   }
-  E.call('saved');
+  E.call('saved', writable ? 1 : 0);
   document.title = current.name;
   showState();
   return true;
@@ -260,11 +266,11 @@ export async function N6Click() {
   const target = await targetFile(handle, handle.name);
   if (!(await targetAllows(target, handle.name))) return;
   const same = current.handle ? await current.handle.isSameEntry(handle) : false;
-  if (target) {
+  if (patchesTarget(target)) {
     const written = await patchInPlace(handle, handle.name, target);
     if (same) {
       current.file = written;
-      E.call('saved');
+      E.call('saved', 1);
       showState();
     }
     document.title = handle.name;

@@ -325,46 +325,96 @@ async function getFile(page, name) {
 }
 
 describe('saves as the editor saves', () => {
-  // Save As into a file that exists patches the target's own bytes; the
-  // question judges the target; a new name is a copy of the file opened.
-  const other = () => {
-    const bytes = Buffer.from(readFileSync(samplePath));
-    for (let i = 0; i < 4096; ++i) bytes[i] = (i * 7) & 0xff;  // another firmware: other bytes, the same block
-    return bytes;
-  };
-  const unlike = () => readFileSync(join(fixtures, manifest.unlike));
-  const rows = [
-    { name: 'into another firmware', target: 'other.bin', bytes: other, asks: false, base: 'target' },
-    { name: 'into a file unlike the firmware', target: 'unlike.bin', bytes: unlike, asks: true, base: 'target' },
-    { name: 'to a new name', target: 'new.bin', bytes: null, asks: false, base: 'opened' },
-  ];
-  for (const row of rows) {
-    test(`Save As ${row.name}`, async () => {
-      const page = await pickerPage('fwbin');
-      await putFile(page, 'fwbin', readFileSync(samplePath));
-      if (row.bytes) await putFile(page, row.target, row.bytes());
-      await page.evaluate((name) => { window.saveTarget = name; }, row.target);
-      await page.keyboard.press('Control+o');
-      await page.waitForSelector('#Ed:not([hidden])');
-      await toggle(page, 't1');
-      for (const { x, y } of backgroundCells(await shownStrip(page), 2)) await clickCell(page, x, y);
-      await page.click('#N1');
-      await page.click('[data-command="N6"][role^="menuitem"]');
-      if (row.asks) {
-        assert.match(await message(page), new RegExp(`^Файл ${row.target} не похож на прошивку C2`));
-        await answer(page, 'Да');
-      }
-      await idle(page);
-      assert.equal(await page.locator('#message[open]').count(), 0, await page.textContent('#message .text'));
-      assert.equal(await page.evaluate(() => window.suggested), 'fwbin.bin');
-      const strip = await downloaded(page, () => page.click('#exp1'));
-      const base = join(work, `base-${row.target}`);
-      writeFileSync(base, row.base === 'target' ? row.bytes() : readFileSync(samplePath));
-      const expected = cliImport(base, strip.path, { force: true });
-      assert.ok((await getFile(page, row.target)).equals(expected), 'the file saved is not the one the editor writes');
-      await page.close();
-    });
+  // The table of saves the editor's tests run too: each row with a save
+  // picker, and again as a page that can only download does it.
+  const table = JSON.parse(readFileSync(opts.cases, 'utf8'));
+  const saveFile = (name) => readFileSync(join(fixtures, manifest.save[name].file));
+  const savedFile = (name) => readFileSync(join(fixtures, manifest.save[name].saved));
+  const unsaved = (page) => page.evaluate(() => {
+    const leaving = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(leaving);
+    return leaving.defaultPrevented;
+  });
+
+  for (const row of table.rows) {
+    for (const picker of [true, false]) {
+      const want = picker ? row
+        : typeof row.download === 'string' ? table[row.download] : row.download;
+      if (!want) continue;
+      test(`${row.name}${picker ? '' : ', where the page can only download'}`, async () => {
+        const page = picker ? await pickerPage('fw.bin') : await newPage();
+        const downloads = [];
+        page.on('download', (file) => downloads.push(file));
+        const target = picker && row.target !== 'opened' ? 'target.bin' : 'fw.bin';
+        const opened = saveFile(row.opened);
+        let before;
+        if (picker) {
+          await putFile(page, 'fw.bin', opened);
+          if (!['opened', 'absent'].includes(row.target)) await putFile(page, target, saveFile(row.target));
+          await page.evaluate((name) => { window.saveTarget = name; }, target);
+          await page.keyboard.press('Control+o');
+          await page.waitForSelector('#Ed:not([hidden])');
+        } else {
+          const path = join(work, 'fw.bin');
+          writeFileSync(path, opened);
+          await openFile(page, path);
+        }
+        await page.click('#ToolButton6');
+        if (row.since) await putFile(page, 'fw.bin', saveFile(row.since));
+        if (picker && row.target !== 'absent') before = await getFile(page, target);
+
+        if (row.command === 'Save') {
+          await page.keyboard.press('Control+s');
+          assert.equal(await message(page), 'Сохранить в fw.bin');
+          await answer(page, 'Да');
+        } else {
+          await page.click('#N1');
+          await page.click('[data-command="N6"][role^="menuitem"]');
+        }
+        if (want.question) {
+          assert.equal(await message(page), want.question.replaceAll('%1', target));
+          await answer(page, row.answer);
+        }
+        if (want.message) {
+          assert.equal(await message(page), want.message.replaceAll('%1', target));
+          await answer(page, 'OK');
+        }
+        await idle(page);
+        assert.equal(await page.locator('#message[open]').count(), 0, await page.textContent('#message .text'));
+
+        const expected = { target: () => savedFile(row.target === 'opened' ? row.since ?? row.opened : row.target),
+                           opened: () => savedFile(row.opened), unchanged: () => before };
+        if (picker) {
+          assert.ok((await getFile(page, target)).equals(expected[want.bytes]()), `${target} is not what the table gives`);
+          if (target !== 'fw.bin') assert.ok((await getFile(page, 'fw.bin')).equals(opened), 'fw.bin changed');
+          if (row.command === 'Save As') assert.equal(await page.evaluate(() => window.suggested), 'fw.bin');
+        } else if (want.bytes === 'none') {
+          assert.equal(downloads.length, 0);
+        } else {
+          assert.equal(downloads.length, 1);
+          assert.equal(downloads[0].suggestedFilename(), want.name);
+          assert.ok(readFileSync(await downloads[0].path()).equals(expected[want.bytes]()), 'the download is not what the table gives');
+        }
+        assert.equal(await page.textContent('#spPanel0'), want.status ?? row.status);
+        assert.equal(await unsaved(page), want.unsaved);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
   }
+
+  test('Save As of a file named without ".bin" offers the name with it', async () => {
+    const page = await pickerPage('fwbin');
+    await putFile(page, 'fwbin', readFileSync(samplePath));
+    await page.evaluate(() => { window.saveTarget = 'copy.bin'; });
+    await page.keyboard.press('Control+o');
+    await page.waitForSelector('#Ed:not([hidden])');
+    await page.click('#N1');
+    await page.click('[data-command="N6"][role^="menuitem"]');
+    await idle(page);
+    assert.equal(await page.evaluate(() => window.suggested), 'fwbin.bin');
+    await page.close();
+  });
 
   for (const [name, mangle] of [
     ['cut', 'truncate'],
