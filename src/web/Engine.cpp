@@ -55,7 +55,10 @@ struct Page
     FirmwareIdentity identity;
     // The search for a block elsewhere in the file being opened.
     BlockFinder finder;
+    // The first status panel, short enough to fit it, and its tip: the whole
+    // reason where it is shortened, else none.
     std::string status = "Только для прошивки C2";
+    std::string statusTip;
     std::string message;
     std::vector<Byte> output;
     Block block{};
@@ -116,10 +119,15 @@ void toRgba(const Image &image, std::vector<std::uint32_t> &out)
     }
 }
 
-// The first panel of a file that looks like the firmware, its block at `offset`.
+// The first panel of a file that looks like the firmware, its block at
+// `offset`, and the panel's tip.
 std::string firmwareStatus(std::int64_t offset)
 {
     return offset == FontBlockOffset ? std::string("Только для прошивки C2") : elsewhereStatus(offset);
+}
+std::string firmwareTip(std::int64_t offset)
+{
+    return offset == FontBlockOffset ? std::string() : elsewhereStatus(offset);
 }
 
 } // namespace
@@ -212,6 +220,11 @@ WEB_API const char *web_status_text()
     return page().status.c_str();
 }
 
+WEB_API const char *web_status_tip()
+{
+    return page().statusTip.c_str();
+}
+
 // Whether a file of `size` bytes whose bytes at the fixed offset are `block`
 // (`length` of them, fewer where it ends first) looks like the firmware: 1
 // or 0. Where it does not, the page searches it for the block elsewhere.
@@ -268,7 +281,8 @@ WEB_API int web_open(const Byte *block, std::uint32_t length, const char *name, 
         const FirmwareIdentity identity = checkIdentity(fileSize, bytes, at);
         p.document().open(name, bytes, at);
         p.identity = identity;
-        p.status = identity.looksLikeFirmware() ? firmwareStatus(at) : identity.statusText();
+        p.status = identity.looksLikeFirmware() ? firmwareStatus(at) : identity.shortStatusText();
+        p.statusTip = identity.looksLikeFirmware() ? firmwareTip(at) : identity.statusText();
         p.opened = true;
     });
 }
@@ -454,6 +468,7 @@ WEB_API void web_saved(int inPlace)
     p.identity.endsEarly = false;
     p.identity.wrongWidthBytes = 0;
     p.status = firmwareStatus(p.document().blockOffset());
+    p.statusTip = firmwareTip(p.document().blockOffset());
 }
 
 // The check of a written firmware `name`, read back, as every front end

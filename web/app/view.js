@@ -126,7 +126,7 @@ export function showState() {
   const panel = $('spPanel0');
   panel.textContent = E.text(E.call('status_text'));
   panel.classList.toggle('warning', opened && (s & State.LooksLikeFirmware) === 0);
-  panel.title = panel.textContent;
+  panel.title = E.text(E.call('status_tip'));
   describeViews();
 }
 

@@ -655,7 +655,8 @@ describe('files', () => {
     const page = await newPage();
     await openFile(page, unlike);
     const warning = await page.textContent('#spPanel0');
-    assert.match(warning, /^Не похоже на прошивку C2/);
+    assert.match(warning, /^Не прошивка C2: /);
+    assert.match(await page.getAttribute('#spPanel0', 'title'), /^Не похоже на прошивку C2: /);
     await toggle(page, 't1');
     await clickCell(page, 5, 5);
     let downloads = 0;
@@ -722,7 +723,7 @@ describe('a release that keeps the block elsewhere', () => {
     await message(page);
     await answer(page, 'Нет');
     await page.waitForSelector('#Ed:not([hidden])');
-    assert.match(await page.textContent('#spPanel0'), /^Не похоже на прошивку C2/);
+    assert.match(await page.textContent('#spPanel0'), /^Не прошивка C2: /);
     await page.close();
   });
 });
