@@ -4,6 +4,7 @@
 
 #include "core/GlyphStrip.h"
 #include "gui/Application.h"
+#include "gui/FontDialog.h"
 #include "gui/KeyBrush.h"
 #include "gui/LargeView.h"
 #include "gui/Unit1.h"
@@ -26,8 +27,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -176,7 +181,12 @@ private slots:
     void gettingAround_data();
     void gettingAround();
     void keyboardPainting();
+    void accessibleNames_data();
     void accessibleNames();
+    void viewDescriptions();
+    void focusAfterNudgesHide_data();
+    void focusAfterNudgesHide();
+    void focusAfterAbout();
 
 private:
     std::unique_ptr<TForm1> mForm;
@@ -593,22 +603,173 @@ void TestDesktop::keyboardPainting()
             QCOMPARE(rows[y].at(x) == u'#', mirolan::isInk(strip.pixel(x, y)));
 }
 
-// Every control a user reaches has a name for assistive technology.
+void TestDesktop::accessibleNames_data()
+{
+    QTest::addColumn<QString>("window");  // main, large, font or about
+    QTest::addColumn<QString>("control");  // an object name, or a kind and its place among its like
+    QTest::addColumn<int>("role");
+    const auto row = [](const char *window, const QString &control, QAccessible::Role role) {
+        QTest::addRow("%s %s", window, qPrintable(control))
+            << QString::fromLatin1(window) << control << int(role);
+    };
+    for (const QString &nudge : {u"Yup"_s, u"Ydown"_s, u"Xlift"_s, u"Xrigt"_s})
+        row("main", nudge, QAccessible::Button);
+    row("main", u"OrFont"_s, QAccessible::Graphic);
+    row("main", u"Zoom"_s, QAccessible::Canvas);
+    row("main", u"Scroll"_s, QAccessible::ScrollBar);
+    row("large", u"largeStrip"_s, QAccessible::Canvas);
+    row("large", u"largeWindow"_s, QAccessible::Window);
+    // The font dialog's fields: family, style, size; its lists in that order.
+    for (int i = 0; i < 3; ++i) {
+        row("font", u"edit %1"_s.arg(i), QAccessible::EditableText);
+        row("font", u"list %1"_s.arg(i), QAccessible::List);
+    }
+    row("font", u"sample"_s, QAccessible::EditableText);
+    row("font", u"colour"_s, QAccessible::ComboBox);
+    row("font", u"ownCells"_s, QAccessible::CheckBox);
+    row("font", u"fitSize"_s, QAccessible::Button);
+    row("about", u"Memo1"_s, QAccessible::EditableText);
+    row("about", u"Image1"_s, QAccessible::StaticText);
+}
+
+// Every control a user reaches has a name and a role for assistive
+// technology; the views of the strip are pictures, the zoomed ones surfaces
+// to paint on, and they take the focus.
 void TestDesktop::accessibleNames()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(2)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    QWidget *widget = nullptr;
+    FontDialog font(mForm.get());
+    if (window == u"main") {
+        widget = mForm->findChild<QWidget *>(control);
+    } else if (window == u"large") {
+        mForm->findChild<QAction *>(u"largeView"_s)->trigger();
+        QVERIFY(mForm->largeWindow());
+        widget = control == u"largeWindow" ? mForm->largeWindow()
+                                           : mForm->largeWindow()->findChild<QWidget *>(control);
+    } else if (window == u"font") {
+        const QList<QLineEdit *> edits = font.findChildren<QLineEdit *>();
+        const QList<QListView *> lists = font.findChildren<QListView *>();
+        const int place = control.section(u' ', 1).toInt();
+        if (control.startsWith(u"edit "))
+            widget = edits.value(place);
+        else if (control.startsWith(u"list "))
+            widget = lists.value(place);
+        else if (control == u"sample")
+            widget = edits.value(3);
+        else
+            widget = font.findChild<QWidget *>(control);
+    } else {
+        widget = mForm->aboutBox()->findChild<QWidget *>(control);
+    }
+    QVERIFY(widget);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(),
+             qPrintable(accessible->text(QAccessible::Value)));
+    QCOMPARE(accessible->role(), QAccessible::Role(role));
+    if (control == u"Zoom" || control == u"largeStrip") {
+        QVERIFY(accessible->state().focusable);
+        // The cursor's ring over it is part of the picture.
+        QCOMPARE(accessible->childCount(), 0);
+    }
+}
+
+// Each zoomed view describes what it shows and the cell of the keyboard's
+// cursor, as the readout names it, as the cursor moves.
+void TestDesktop::viewDescriptions()
 {
     QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(2)));
     mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
     mForm->findChild<QAction *>(u"largeView"_s)->trigger();
     QVERIFY(mForm->largeWindow());
-    for (const QString &name : {u"Yup"_s, u"Ydown"_s, u"Xlift"_s, u"Xrigt"_s, u"OrFont"_s, u"Zoom"_s,
-                                u"Scroll"_s, u"largeStrip"_s, u"largeWindow"_s}) {
-        QWidget *widget = name == u"largeWindow"_s ? mForm->largeWindow() : mForm->findChild<QWidget *>(name);
-        if (!widget)
-            widget = mForm->largeWindow()->findChild<QWidget *>(name);
-        QVERIFY2(widget, qPrintable(name));
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(), qPrintable(name));
+    QWidget *views[] = {mForm->findChild<QWidget *>(u"Zoom"_s), mForm->largeWindow()->stripView()};
+    const auto described = [&](QWidget *view) {
+        return QAccessible::queryAccessibleInterface(view)->text(QAccessible::Description);
+    };
+    for (QWidget *view : views)
+        QVERIFY2(described(view).contains(u"X:1;Y:1"_s), qPrintable(described(view)));
+    mForm->keyBrush()->setCell({17, 31});
+    for (QWidget *view : views) {
+        QVERIFY2(described(view).contains(u"X:18;Y:32"_s), qPrintable(described(view)));
+        QVERIFY2(described(view).contains(u"цифр"_s, Qt::CaseInsensitive), qPrintable(described(view)));
     }
+    // By keys, in the view with the focus.
+    views[0]->activateWindow();
+    views[0]->setFocus();
+    QTRY_VERIFY(views[0]->hasFocus());
+    QTest::keyClick(views[0], Qt::Key_Left);
+    for (QWidget *view : views)
+        QVERIFY2(described(view).contains(u"X:17;Y:32"_s), qPrintable(described(view)));
+}
+
+void TestDesktop::focusAfterNudgesHide_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("«Очистить все» from the menu") << u"menu"_s;
+    QTest::newRow("«Очистить все» on the toolbar") << u"toolbar"_s;
+    QTest::newRow("«Открыть»") << u"open"_s;
+}
+
+// The nudges hidden while one of them has the focus, the focus goes to the
+// zoomed view, where the brush paints, and not back to a hidden button once
+// the menu or the dialog that hid them has closed.
+void TestDesktop::focusAfterNudgesHide()
+{
+    QFETCH(QString, how);
+    const QString firmware = mDir->filePath(u"fw.bin"_s);
+    QVERIFY(fixtures::writeFile(firmware, fixtures::savedFirmware(2)));
+    mForm->FindTextBMP(firmware);
+    mForm->document().applyFont(mForm->document().fontCanvas());
+    auto *driv = mForm->findChild<QWidget *>(u"driv"_s);
+    auto *up = mForm->findChild<QWidget *>(u"Yup"_s);
+    auto *zoom = mForm->findChild<QWidget *>(u"Zoom"_s);
+    QVERIFY(driv && up && zoom);
+    QVERIFY(driv->isVisible());
+    up->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(up->hasFocus());
+    if (how == u"menu") {
+        auto *edit = mForm->findChild<QMenu *>(u"N2"_s);
+        mForm->menuBar()->setActiveAction(edit->menuAction());
+        QTRY_VERIFY(edit->isVisible());
+        const QRect item = edit->actionGeometry(mForm->findChild<QAction *>(u"clearall"_s));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, item.center());
+        QTRY_VERIFY(!edit->isVisible());
+    } else if (how == u"toolbar") {
+        QTest::mouseClick(mForm->findChild<QWidget *>(u"ToolButton6"_s), Qt::LeftButton);
+    } else {
+        modal::run(mForm.get(), u"N4"_s, {modal::press(QMessageBox::No), modal::chooseFile(firmware)});
+    }
+    QTRY_VERIFY(!driv->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), mForm.get(), Patience);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "no control has the focus");
+    QVERIFY2(focus->isVisible(), qPrintable(focus->objectName()));
+    QCOMPARE(focus, zoom);
+}
+
+// Closed, the About box gives the main window back the keyboard, on the
+// control that had it, here the nudge that is not the first in the chain.
+void TestDesktop::focusAfterAbout()
+{
+    QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(2)));
+    mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    mForm->document().applyFont(mForm->document().fontCanvas());
+    auto *right = mForm->findChild<QWidget *>(u"Xrigt"_s);
+    QVERIFY(right && right->isVisible());
+    right->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(right->hasFocus());
+    modal::run(mForm.get(), u"N10"_s, {[&](QWidget *window) {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY(!window->isVisible());
+    }});
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), mForm.get(), Patience);
+    QTRY_COMPARE(QApplication::focusWidget(), right);
 }
 
 // The font dialog, kept between showings, comes back where it was left, not

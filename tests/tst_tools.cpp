@@ -14,6 +14,7 @@
 
 #include <QtTest>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,6 +149,8 @@ private slots:
     void lShapedStroke();
     void toggles_data();
     void toggles();
+    void checkableToggles_data();
+    void checkableToggles();
     void gridStaysWhilePainting();
     void clearAllKeepsBrush();
 
@@ -416,6 +420,51 @@ void TestTools::toggles()
         QCOMPARE(mForm->zoomImage(), expected);
     }
     QCOMPARE(action(brush ? "Rehot" : "brach")->isChecked(), false);
+}
+
+void TestTools::checkableToggles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Кисть") << u"brach"_s << u"t1"_s;
+    QTest::newRow("Решетка") << u"Rehot"_s << u"t2"_s;
+}
+
+// «Кисть» and «Решетка» read as check boxes, in the menu as on the toolbar,
+// checked or not alike, and either toggles them.
+void TestTools::checkableToggles()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, button);
+    auto *command = mForm->findChild<QAction *>(action);
+    QVERIFY(command);
+    auto *edit = mForm->findChild<QMenu *>(u"N2"_s);
+    QVERIFY(edit);
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(menu);
+    QAccessibleInterface *item = nullptr;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i) && menu->child(i)->object() == command)
+            item = menu->child(i);
+    QVERIFY(item);
+    QAccessibleInterface *twin = QAccessible::queryAccessibleInterface(mForm->findChild<QWidget *>(button));
+    QVERIFY(twin);
+    QCOMPARE(item->text(QAccessible::Name), command->text());
+
+    for (const bool on : {true, false}) {
+        for (QAccessibleInterface *accessible : {item, twin}) {
+            QCOMPARE(accessible->role(), QAccessible::CheckBox);
+            QVERIFY(accessible->state().checkable);
+            QCOMPARE(accessible->state().checked, !on);
+        }
+        if (on)
+            command->trigger();
+        else
+            item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(command->isChecked(), on);
+        QCOMPARE(item->state().checked, on);
+        QCOMPARE(twin->state().checked, on);
+    }
 }
 
 void TestTools::gridStaysWhilePainting()

@@ -170,6 +170,33 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
     connect(mOwnCells, &QCheckBox::toggled, this, &FontDialog::showCut);
     connect(mColour, &QComboBox::currentIndexChanged, this, &FontDialog::showCut);
     showCut();
+    nameControls();
+}
+
+void FontDialog::nameControls()
+{
+    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    const QList<QListView *> lists = findChildren<QListView *>();
+    const QString names[][2] = {
+        {u"Шрифт"_s, u"Шрифты"_s}, {u"Начертание"_s, u"Начертания"_s}, {u"Размер"_s, u"Размеры в пунктах"_s}};
+    for (int i = 0; i < 3; ++i) {
+        if (QLineEdit *edit = edits.value(i); edit && edit != mSample)
+            edit->setAccessibleName(names[i][0]);
+        if (QListView *list = lists.value(i))
+            list->setAccessibleName(names[i][1]);
+    }
+    if (QLineEdit *size = edits.value(2); size && size != mSample)
+        size->setAccessibleDescription(u"Размер в пунктах"_s);
+    if (mSample) {
+        mSample->setAccessibleName(u"Пример"_s);
+        mSample->setAccessibleDescription(u"Десять цифр выбранным шрифтом"_s);
+    }
+    mColour->setAccessibleName(u"Цвет"_s);
+    mColour->setAccessibleDescription(u"Чернилами в прошивке станет только чёрный"_s);
+    mOwnCells->setAccessibleDescription(
+        u"Каждая цифра посередине своей клетки 18 × 32, а не подряд, как строка текста"_s);
+    if (auto *fit = findChild<QPushButton *>(u"fitSize"_s))
+        fit->setAccessibleDescription(u"Самый крупный размер, при котором цифры видны целиком"_s);
 }
 
 bool FontDialog::eventFilter(QObject *watched, QEvent *event)

@@ -58,6 +58,8 @@ private:
     void showCut();
     // The family typed, when the list has it exactly, is the one chosen.
     void chooseTypedFamily(const QString &typed);
+    // Names for assistive technology where Qt's dialog gives none.
+    void nameControls();
 
     QComboBox *mColour = nullptr;
     QCheckBox *mOwnCells = nullptr;

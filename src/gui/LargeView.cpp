@@ -2,6 +2,7 @@
 
 #include "core/GlyphStrip.h"
 #include "engine/Zoom.h"
+#include "gui/Accessibility.h"
 #include "gui/KeyBrush.h"
 #include "gui/Placement.h"
 #include "gui/Unit1.h"
@@ -41,9 +42,16 @@ StripView::StripView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(for
     form->keyBrush()->watch(this, [this](QPoint at) { return cellAt(at); },
                             [this](QPoint cell) { return cellRect(cell); });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleRole(this, QAccessible::Canvas);
     setAccessibleName(u"Цифры крупно"_s);
+    describe(form->keyBrush()->cell());
+}
+
+void StripView::describe(QPoint cell)
+{
     setAccessibleDescription(
-        u"Все десять цифр в самом крупном увеличении окна; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s);
+        u"Все десять цифр в самом крупном увеличении окна; курсор на клетке %1; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s
+            .arg(cellReadout(cell)));
 }
 
 int StripView::zoom() const
@@ -175,6 +183,7 @@ LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
 {
     setObjectName(u"largeWindow"_s);
     setWindowTitle(u"Крупный вид"_s);
+    setAccessibleRole(this, QAccessible::Window);
     setAccessibleName(u"Крупный вид"_s);
 
     mStrip = new StripView(form, this);
@@ -219,6 +228,7 @@ void LargeView::keyPressEvent(QKeyEvent *event)
 
 void LargeView::showKeyCell(QPoint cell)
 {
+    mStrip->describe(cell);
     if (mStrip->hasFocus())
         mReadout->setText(readoutText(cell * ZoomFactor));
 }

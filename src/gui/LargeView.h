@@ -33,6 +33,9 @@ public:
     QRect cellRect(QPoint cell) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Its description for assistive technology: what it shows and the cell
+    // the keyboard's cursor is on.
+    void describe(QPoint cell);
 
 signals:
     void cellHovered(QPoint cell);

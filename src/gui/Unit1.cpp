@@ -4,6 +4,7 @@
 #include "core/ImageView.h"
 #include "engine/Error.h"
 #include "engine/Zoom.h"
+#include "gui/Accessibility.h"
 #include "gui/Error.h"
 #include "gui/FileChooser.h"
 #include "gui/FitText.h"
@@ -100,6 +101,8 @@ TForm1::TForm1(QWidget *parent)
       mScratchView(imageView(mDocument.scratch()))
 {
     setObjectName(u"Form1"_s);
+    // Before any widget is asked about by assistive technology.
+    installAccessibility();
     // The window is a view of the document: whatever changes it, the window
     // shows the change.
     mDocument.addListener([this](const engine::Changes &changes) { documentChanged(changes); });
@@ -202,12 +205,14 @@ void TForm1::createComponents()
         return QRect(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
     });
     connect(mKeys, &KeyBrush::moved, this, &TForm1::keyCursorMoved);
-    // Names for assistive technology; what each shows is in its description.
+    // Names for assistive technology; what each shows is in its description,
+    // the zoomed view's with the cell its cursor is on.
+    setAccessibleRole(OrFont, QAccessible::Graphic);
     OrFont->setAccessibleName(u"Цифры в настоящем размере"_s);
     OrFont->setAccessibleDescription(u"Десять цифр 18 × 32 точки, как в прошивке"_s);
+    setAccessibleRole(Zoom, QAccessible::Canvas);
     Zoom->setAccessibleName(u"Увеличенный вид"_s);
-    Zoom->setAccessibleDescription(
-        u"Цифры, увеличенные в четыре раза; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s);
+    describeZoom(mKeys->cell());
 
     Scroll = component<QScrollBar>(Panel1, u"Scroll"_s, {0, 145, 276, 16}, Qt::Horizontal);
     Scroll->setRange(0, 448);
@@ -314,6 +319,8 @@ void TForm1::createActions()
             action->setToolTip(command.hint);
         connect(action, &QAction::triggered, this,
                 [this, handler = command.handler] { guarded([&] { (this->*handler)(); }); });
+        if (command.checkable)
+            connect(action, &QAction::toggled, this, [action] { announceChecked(action); });
         this->*command.action = action;
     }
     QMenu *file = menuBar()->addMenu(u"Файл"_s);

@@ -194,6 +194,9 @@ private:
     // Follows the keyboard's cursor: ringed in the zoomed view while it has
     // the focus, scrolled into sight, named by the readout.
     void keyCursorMoved(QPoint cell);
+    // The zoomed view's description for assistive technology: what it shows
+    // and the cell the keyboard's cursor is on, as the readout names it.
+    void describeZoom(QPoint cell);
     // Undo and redo available as the history allows, named after their steps.
     void showHistory();
 

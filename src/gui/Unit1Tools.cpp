@@ -25,6 +25,7 @@
 #include <optional>
 
 using namespace mirolan;
+using namespace Qt::Literals::StringLiterals;
 
 namespace mirolan::gui {
 
@@ -94,9 +95,17 @@ void TForm1::brushRelease(Qt::MouseButton button)
         guarded([&] { mDocument.endStroke(); });
 }
 
+void TForm1::describeZoom(QPoint cell)
+{
+    Zoom->setAccessibleDescription(
+        u"Цифры, увеличенные в четыре раза; курсор на клетке %1; стрелки двигают курсор, пробел закрашивает, Delete стирает"_s
+            .arg(mirolan::cellReadout(cell)));
+}
+
 void TForm1::keyCursorMoved(QPoint cell)
 {
     const QRect zoomed(cell * engine::ZoomFactor, QSize(engine::ZoomFactor, engine::ZoomFactor));
+    describeZoom(cell);
     if (mLargeView)
         mLargeView->showKeyCell(cell);
     if (!Zoom->hasFocus())

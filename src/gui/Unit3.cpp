@@ -44,6 +44,7 @@ TForm3::TForm3(QWidget *parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(5, 5, 32, 32);
+    Image1->setAccessibleName(QStringLiteral("Значок Mirolan"));
 
     Label1 = new QLabel(QStringLiteral("Mirolan"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -67,6 +68,7 @@ TForm3::TForm3(QWidget *parent)
     Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
     Memo1->document()->setDocumentMargin(2);  // eight lines of 8 points fill it
     Memo1->setPlainText(Disclaimer);
+    Memo1->setAccessibleName(QStringLiteral("Отказ от гарантий"));
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Window));
     Memo1->setPalette(memo);
