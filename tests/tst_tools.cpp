@@ -50,8 +50,7 @@ namespace {
 
 // A font of digits 18 pixels wide, each landing in its own glyph cell, or the
 // reason there is none here.
-// DejaVu Sans upright. Its style list starts with "Oblique", which the font
-// dialog would pick for a font that names no style.
+// DejaVu Sans upright, by the name of its regular style.
 QFont dejaVu(int pointSize)
 {
     QFont font(QStringLiteral("DejaVu Sans"), pointSize);
@@ -163,6 +162,9 @@ private slots:
     void previewIsTheStrip_data();
     void previewIsTheStrip();
     void longStylesShow();
+    void styleOnFamilyChange_data();
+    void styleOnFamilyChange();
+    void stylesSorted();
     void fontColour_data();
     void fontColour();
     void nudges_data();
@@ -784,6 +786,131 @@ void TestTools::longStylesShow()
         }
         dialog->reject();
     })});
+}
+
+namespace {
+
+// The row of the font dialog's family list that shows `family`, with or
+// without its foundry ("Nimbus Sans [urw]"); invalid when there is none.
+QModelIndex familyRow(QListView *families, const QString &family)
+{
+    QAbstractItemModel *model = families->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString shown = model->index(row, 0).data().toString();
+        if (shown == family || shown.startsWith(family + QStringLiteral(" [")))
+            return model->index(row, 0);
+    }
+    return {};
+}
+
+// Clicks the row `index` of `list`, as a user does.
+void clickRow(QListView *list, const QModelIndex &index)
+{
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+} // namespace
+
+void TestTools::styleOnFamilyChange_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("how");  // the family clicked, or typed into the list
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, const char *from, const char *style, const char *to,
+                        const char *how, const char *expected) {
+        QTest::newRow(name) << QString::fromUtf8(from) << QString::fromUtf8(style) << QString::fromUtf8(to)
+                            << QString::fromUtf8(how) << QString::fromUtf8(expected);
+    };
+    row("kept", "DejaVu Sans", "Bold", "DejaVu Serif", "click", "Bold");
+    row("kept, slanted", "DejaVu Sans Mono", "Bold Oblique", "DejaVu Sans", "click", "Bold Oblique");
+    // Typed key by key into the list, which searches as the keys come: it
+    // passes D050000L, which has Regular alone, and DejaVu Sans, which has no
+    // Regular, on its way.
+    row("kept, typed into the list", "Nimbus Sans", "Bold", "DejaVu Serif", "list", "Bold");
+    row("the same weight and slant", "DejaVu Sans", "Oblique", "DejaVu Serif", "click", "Italic");
+    row("missing: the regular", "DejaVu Sans", "ExtraLight", "DejaVu Serif", "click", "Book");
+    row("Regular missing: Book", "Nimbus Sans", "Regular", "DejaVu Sans", "click", "Book");
+    row("Book missing: Regular", "DejaVu Sans", "Book", "Liberation Sans", "click", "Regular");
+    row("typed: Regular", "DejaVu Sans", "Book", "Liberation Sans", "list", "Regular");
+    row("typed, slanted: Bold Italic", "DejaVu Sans", "Bold Oblique", "Liberation Sans", "list",
+        "Bold Italic");
+}
+
+// On a family change the dialog keeps the style where the new family has it
+// (or one of the same weight and slant), else takes the regular one: never
+// the first of the list, nor one a family passed on the way left.
+void TestTools::styleOnFamilyChange()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, style);
+    QFETCH(QString, to);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    for (const auto &[family, needed] : {std::pair(from, style), std::pair(to, expected)})
+        if (!QFontDatabase::styles(family).contains(needed))
+            QSKIP(qPrintable(family + QStringLiteral(" ") + needed
+                             + QStringLiteral(" is not installed here (fonts-dejavu-extra, fonts-urw-base35, "
+                                              "fonts-liberation)")));
+
+    QString landed, shown;
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        const QList<QListView *> lists = dialog->findChildren<QListView *>();
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(lists.size(), 3);
+        QListView *families = lists[0], *styles = lists[1];
+        const QModelIndex start = familyRow(families, from), target = familyRow(families, to);
+        QVERIFY(start.isValid() && target.isValid());
+        clickRow(families, start);
+        const QModelIndexList chosen =
+            styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole, style, 1, Qt::MatchExactly);
+        QCOMPARE(chosen.size(), 1);
+        clickRow(styles, chosen[0]);
+        QCOMPARE(edits[1]->text(), style);
+
+        if (how == u"list") {
+            families->setFocus();
+            QTest::keyClicks(families, to);
+            QTRY_COMPARE(families->currentIndex(), target);
+        } else {
+            clickRow(families, target);
+        }
+        QCOMPARE(families->currentIndex(), target);
+        landed = styles->currentIndex().data().toString();
+        shown = edits[1]->text();
+        dialog->reject();
+    })});
+    QCOMPARE(landed, expected);
+    QCOMPARE(shown, expected);
+}
+
+// A family's styles are listed by weight, then upright before slanted.
+void TestTools::stylesSorted()
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (QFontDatabase::styles(family).size() < 4)
+        QSKIP("DejaVu Sans is not installed");
+    QStringList listed;
+    run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
+        dialog->setCurrentFont(dejaVu(12));
+        QListView *styles = dialog->findChildren<QListView *>().value(1);
+        QVERIFY(styles);
+        for (int row = 0; row < styles->model()->rowCount(); ++row)
+            listed << styles->model()->index(row, 0).data().toString();
+        dialog->reject();
+    })});
+    QCOMPARE(listed.size(), QFontDatabase::styles(family).size());
+    for (int i = 1; i < listed.size(); ++i) {
+        const auto key = [&](const QString &style) {
+            const QFont font = QFontDatabase::font(family, style, 12);
+            return std::pair(QFontDatabase::weight(family, style), font.style() != QFont::StyleNormal);
+        };
+        QVERIFY2(key(listed[i - 1]) <= key(listed[i]), qPrintable(listed.join(u", ")));
+    }
+    QVERIFY2(listed.indexOf(u"Book"_s) < listed.indexOf(u"Oblique"_s), qPrintable(listed.join(u", ")));
+    QVERIFY2(listed.indexOf(u"Bold"_s) < listed.indexOf(u"Bold Oblique"_s), qPrintable(listed.join(u", ")));
 }
 
 void TestTools::fontColour_data()

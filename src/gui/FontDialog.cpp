@@ -18,9 +18,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,6 +62,13 @@ QPixmap swatch(QRgb rgb)
         painter.drawPixmap(1, 1, inner);
     }
     return square;
+}
+
+// Whether `style` of `family` leans, italic or oblique: QFontDatabase::italic
+// tells italic alone.
+bool slanted(const QString &family, const QString &style)
+{
+    return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
 }
 
 } // namespace
@@ -156,6 +167,22 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
     mPreview->setObjectName(u"digitsPreview"_s);
     mPreview->setAlignment(Qt::AlignCenter);
     mPreview->setMinimumSize(PreviewScale * StripWidth, PreviewScale * StripHeight);
+    // Qt lists a family's styles as the font files come, and on a family
+    // change takes the first of them where the style shown is missing, or
+    // whatever a family passed on the way left.
+    mStyles = lists.value(1);
+    if (mFamilies && mStyles) {
+        connect(mFamilies->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &FontDialog::familyChanged);
+        connect(mStyles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                &FontDialog::styleChanged);
+        const QFont initial = QFontDialog::currentFont();
+        mStyle = QFontDatabase::styleString(initial);
+        mWeight = initial.weight();
+        mSlanted = initial.style() != QFont::StyleNormal;
+        familyChanged();
+    }
+
     mCut = new QLabel(this);
     mCut->setObjectName(u"cutNote"_s);
     mCut->setWordWrap(true);
@@ -197,6 +224,84 @@ void FontDialog::nameControls()
         u"Каждая цифра посередине своей клетки 18 × 32, а не подряд, как строка текста"_s);
     if (auto *fit = findChild<QPushButton *>(u"fitSize"_s))
         fit->setAccessibleDescription(u"Самый крупный размер, при котором цифры видны целиком"_s);
+}
+
+void FontDialog::setCurrentFont(const QFont &font)
+{
+    mStyle = QFontDatabase::styleString(font);
+    mWeight = font.weight();
+    mSlanted = font.style() != QFont::StyleNormal;
+    QFontDialog::setCurrentFont(font);
+    familyChanged();
+    // What it landed on is the style chosen.
+    if (mStyles && mStyles->currentIndex().isValid())
+        styleChanged();
+}
+
+QStringList FontDialog::sortedStyles(const QString &family)
+{
+    QStringList styles = QFontDatabase::styles(family);
+    const auto key = [&](const QString &style) {
+        return std::tuple(QFontDatabase::weight(family, style), slanted(family, style), style.size(), style);
+    };
+    std::stable_sort(styles.begin(), styles.end(),
+                     [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    return styles;
+}
+
+QString FontDialog::styleFor(const QString &family, const QString &wanted, int weight, bool slant)
+{
+    const QStringList styles = sortedStyles(family);
+    if (styles.contains(wanted))
+        return wanted;
+    if (weight >= 0) {
+        for (const QString &style : styles)
+            if (QFontDatabase::weight(family, style) == weight && slanted(family, style) == slant)
+                return style;
+    }
+    for (const QString &regular : {u"Regular"_s, u"Book"_s, u"Normal"_s, u"Roman"_s})
+        if (styles.contains(regular))
+            return regular;
+    // The upright one nearest the normal weight; slanted ones only where
+    // there is none.
+    const auto distance = [&](const QString &style) {
+        return std::pair(slanted(family, style),
+                         std::abs(QFontDatabase::weight(family, style) - int(QFont::Normal)));
+    };
+    const auto nearest =
+        std::min_element(styles.begin(), styles.end(),
+                         [&](const QString &a, const QString &b) { return distance(a) < distance(b); });
+    return nearest == styles.end() ? QString() : *nearest;
+}
+
+void FontDialog::familyChanged()
+{
+    const QString family = mFamilies->currentIndex().data().toString();
+    auto *model = qobject_cast<QStringListModel *>(mStyles->model());
+    if (family.isEmpty() || !model)
+        return;
+    mFamily = family;
+    const QStringList styles = sortedStyles(family);
+    const int row = styles.indexOf(styleFor(family, mStyle, mWeight, mSlanted));
+    mChoosing = true;
+    if (model->stringList() != styles)
+        model->setStringList(styles);
+    if (row >= 0 && mStyles->currentIndex().row() != row)
+        mStyles->setCurrentIndex(model->index(row));
+    mChoosing = false;
+}
+
+void FontDialog::styleChanged()
+{
+    // Qt's own choice as the family changes is not the user's.
+    if (mChoosing || mFamilies->currentIndex().data().toString() != mFamily)
+        return;
+    const QString style = mStyles->currentIndex().data().toString();
+    if (style.isEmpty())
+        return;
+    mStyle = style;
+    mWeight = QFontDatabase::weight(mFamily, style);
+    mSlanted = slanted(mFamily, style);
 }
 
 bool FontDialog::eventFilter(QObject *watched, QEvent *event)
@@ -254,6 +359,10 @@ void FontDialog::fitSize()
     // The dialog counts in whole points; the scratch image has 96 dots an
     // inch. It shows the nearest, and the window draws at the pixels.
     font.setPointSizeF(pixels * 72.0 / 96.0);
+    // The style shown, by its name: the font alone may name another of the
+    // same weight and slant.
+    if (mStyles && mStyles->currentIndex().isValid())
+        font.setStyleName(mStyles->currentIndex().data().toString());
     setCurrentFont(font);
     mFittedPixels = pixels;
     mFittedPoints = qRound(QFontDialog::currentFont().pointSizeF());

@@ -46,6 +46,19 @@ public:
     // with the digits drawn as the window will draw them, in the font, colour
     // and layout chosen now.
     QImage preview() const;
+    // QFontDialog's, with the font's style the one the dialog keeps through
+    // later changes of the family.
+    void setCurrentFont(const QFont &font);
+
+    // A family's styles as the dialog lists them: by weight, then upright
+    // before slanted, then the shorter name (the plain width) first.
+    static QStringList sortedStyles(const QString &family);
+    // The style a family change lands on: `wanted` where `family` has it, or
+    // one of the same weight and slant, else the family's regular one
+    // («Regular», «Book», «Normal», «Roman», in that order), else its
+    // upright style nearest the normal weight.
+    // `weight` and `slant` are the wanted style's (a weight of -1: unknown).
+    static QString styleFor(const QString &family, const QString &wanted, int weight, bool slant);
 
     void setVisible(bool visible) override;
 
@@ -60,6 +73,11 @@ private:
     void chooseTypedFamily(const QString &typed);
     // Names for assistive technology where Qt's dialog gives none.
     void nameControls();
+    // After Qt has listed the styles of the family now current: sorts them
+    // and chooses the style the user chose last, or the family's regular.
+    void familyChanged();
+    // A style chosen while the family stays, by the user or setCurrentFont.
+    void styleChanged();
 
     QComboBox *mColour = nullptr;
     QCheckBox *mOwnCells = nullptr;
@@ -68,6 +86,12 @@ private:
     QLabel *mPreview = nullptr;
     QLineEdit *mFamilyEdit = nullptr;
     QListView *mFamilies = nullptr;
+    QListView *mStyles = nullptr;
+    QString mFamily;   // the family whose styles the list shows
+    QString mStyle;    // the style the user chose last, its weight and slant
+    int mWeight = -1;
+    bool mSlanted = false;  // italic or oblique
+    bool mChoosing = false;  // while the dialog chooses a style itself
     QString mTyped;  // the family typed so far, key by key
     QElapsedTimer mLastKey;
     int mFittedPixels = 0;  // the size picked, while the dialog shows it
