@@ -624,7 +624,7 @@ void TestDesktop::accessibleNames_data()
         row("font", u"edit %1"_s.arg(i), QAccessible::EditableText);
         row("font", u"list %1"_s.arg(i), QAccessible::List);
     }
-    row("font", u"sample"_s, QAccessible::EditableText);
+    row("font", u"digitsPreview"_s, QAccessible::Graphic);
     row("font", u"colour"_s, QAccessible::ComboBox);
     row("font", u"ownCells"_s, QAccessible::CheckBox);
     row("font", u"fitSize"_s, QAccessible::Button);
@@ -659,8 +659,6 @@ void TestDesktop::accessibleNames()
             widget = edits.value(place);
         else if (control.startsWith(u"list "))
             widget = lists.value(place);
-        else if (control == u"sample")
-            widget = edits.value(3);
         else
             widget = font.findChild<QWidget *>(control);
     } else {

@@ -214,10 +214,8 @@ void FontDialog::nameControls()
     }
     if (QLineEdit *size = edits.value(2); size && size != mSample)
         size->setAccessibleDescription(u"Размер в пунктах"_s);
-    if (mSample) {
-        mSample->setAccessibleName(u"Пример"_s);
-        mSample->setAccessibleDescription(u"Десять цифр выбранным шрифтом"_s);
-    }
+    mPreview->setAccessibleName(u"Пример"_s);
+    mPreview->setAccessibleDescription(u"Цифры, какими они попадут в полосу, вдвое крупнее"_s);
     mColour->setAccessibleName(u"Цвет"_s);
     mColour->setAccessibleDescription(u"Чернилами в прошивке станет только чёрный"_s);
     mOwnCells->setAccessibleDescription(
