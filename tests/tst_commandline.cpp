@@ -26,6 +26,7 @@ private slots:
     void read();
     void withoutDisplay_data();
     void withoutDisplay();
+    void helpText();
     void noWindowSystem_data();
     void noWindowSystem();
     void refusedByTheProgram_data();
@@ -121,6 +122,24 @@ void TestCommandLine::withoutDisplay()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.out.contains(shows), qPrintable(run.out));
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+// The whole help, its headings and its usage line in the words mirolan-cli
+// uses too.
+void TestCommandLine::helpText()
+{
+    const Run run = runEditor({u"--help"_s});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, u"Использование: " MIROLAN_EDITOR uR"( [параметры] [файл]
+Редактор цифр 0–9 шрифта в файле прошивки C2. С именем файла открывает его, как команда «Открыть».
+
+Параметры:
+  -h, --help     Показать эту справку и выйти.
+  -v, --version  Показать версию программы и выйти.
+
+Аргументы:
+  файл           Файл прошивки, который открыть.
+)"_s);
 }
 
 void TestCommandLine::noWindowSystem_data()

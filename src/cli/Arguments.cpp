@@ -9,6 +9,8 @@
 
 namespace mirolan::cli {
 
+namespace usage = engine::usage;
+
 namespace {
 
 enum class Id { Help, HelpAll, Version, Output, Force, Offset, Verbose };
@@ -24,10 +26,10 @@ struct Option
 
 // clang-format off: one row an option
 constexpr Option Options[] = {
-    {Id::Help, {"h", "help"}, {}, "Вывод справки по параметрам командной строки."},
+    {Id::Help, {"h", "help"}, {}, engine::usage::HelpDescription},
     // The same help as --help; scripts call it by this name too.
     {Id::HelpAll, {"help-all", {}}, {}, {}},
-    {Id::Version, {"v", "version"}, {}, "Показать сведения о версии."},
+    {Id::Version, {"v", "version"}, {}, engine::usage::VersionDescription},
     {Id::Output, {"o", "output"}, "ВЫХОД",
      "Для import: записать исправленную копию ПРОШИВКИ в файл ВЫХОД, заменив его, если он есть."},
     {Id::Force, {"force", {}}, {}, "Для import: записать глифы и в файл, не похожий на прошивку C2."},
@@ -170,12 +172,12 @@ public:
         if (mError)
             throw UsageError{*mError};
         if (mUnknown.size() == 1)
-            throw UsageError{"Неизвестный параметр " + quoted(mUnknown.front())};
+            throw UsageError{usage::fill(usage::UnknownOption, shownArgument(mUnknown.front()))};
         if (!mUnknown.empty()) {
             std::string names = shownArgument(mUnknown.front());
             for (std::size_t i = 1; i < mUnknown.size(); ++i)
                 names += ", " + shownArgument(mUnknown[i]);
-            throw UsageError{"Неизвестные параметры: " + names};
+            throw UsageError{usage::fill(usage::UnknownOptions, names)};
         }
         return std::move(mResult);
     }
@@ -231,7 +233,8 @@ private:
         const std::size_t assign = argument.find('=');
         if (option.valueName.empty()) {
             if (assign != std::string::npos)
-                mError = "Неожиданное значение после " + quoted(std::string_view(argument).substr(0, assign));
+                mError = usage::fill(usage::UnexpectedValue,
+                                     shownArgument(std::string_view(argument).substr(0, assign)));
             else
                 set(option, {});
         } else if (assign != std::string::npos) {
@@ -239,7 +242,7 @@ private:
         } else if (mAt + 1 < mArguments.size()) {
             set(option, mArguments[++mAt]);
         } else {
-            mError = "Отсутствует значение после " + quoted(argument);
+            mError = usage::fill(usage::MissingValue, shownArgument(argument));
         }
     }
 
@@ -392,7 +395,7 @@ bool isDevice(std::string_view part)
 void checkFileName(const std::string &name, std::string_view role, NameRules rules)
 {
     if (name.empty())
-        throw UsageError{"пустое имя файла " + std::string(role)};
+        throw UsageError{std::string(usage::EmptyFileName) + " " + std::string(role)};
     const bool windows = rules == NameRules::Windows;
     const std::string shown = quoted(name) + " (" + std::string(role) + ")";
     const auto folder = [&](std::string_view end) {
@@ -441,11 +444,11 @@ std::string shownArgument(std::string_view argument)
 
 std::string helpText(std::string_view program, std::string_view description)
 {
-    std::string text =
-        "Использование: " + std::string(program) + " [параметры] " + std::string(PositionalSyntax) + "\n";
+    std::string text = usage::fill(usage::Usage, program) + " " + std::string(usage::OptionsPlace) + " "
+                       + std::string(PositionalSyntax) + "\n";
     if (!description.empty())
         text += std::string(description) + "\n";
-    text += "\nПараметры:\n";
+    text += "\n" + std::string(usage::OptionsHeading) + "\n";
 
     std::vector<std::pair<std::string, std::string_view>> rows;
     std::size_t width = codePoints(PositionalName).size();
@@ -458,7 +461,7 @@ std::string helpText(std::string_view program, std::string_view description)
     width = std::min<std::size_t>(50, width + 1);
     for (const auto &[names, about] : rows)
         text += helpRow(names, width, about);
-    text += "\nАргументы:\n";
+    text += "\n" + std::string(usage::ArgumentsHeading) + "\n";
     text += helpRow(PositionalName, width, PositionalDescription);
     return text;
 }

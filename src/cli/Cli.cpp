@@ -353,7 +353,7 @@ int run(std::span<const std::string> arguments)
         }
         status = ExitSuccess;
     } catch (const UsageError &usage) {
-        tell(usage.reason + " (справка: " + std::string(ProgramName) + " --help)");
+        print(gErrors, engine::usage::refusal(ProgramName, usage.reason) + "\n");
         return ExitUsage;
     } catch (const io::WrittenUnconfirmed &error) {
         tell(error.message());

@@ -176,4 +176,31 @@ std::string systemReason(int errorNumber)
     }
 }
 
+namespace usage {
+
+std::string fill(std::string_view pattern, std::string_view value)
+{
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = pattern.find("%1", at);
+        out.append(pattern.substr(at, mark - at));
+        if (mark == std::string_view::npos)
+            return out;
+        out.append(value);
+        at = mark + 2;
+    }
+}
+
+std::string refusal(std::string_view program, std::string_view reason)
+{
+    return std::string(program)
+        .append(": ")
+        .append(reason)
+        .append(" (справка: ")
+        .append(program)
+        .append(" --help)");
+}
+
+} // namespace usage
+
 } // namespace mirolan::engine

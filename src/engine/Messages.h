@@ -26,4 +26,28 @@ std::string displayPath(std::string_view path);
 // operation meets; any other number «системная ошибка N».
 std::string systemReason(int errorNumber);
 
+// The words of a command line's help and of its refusals, which the editor
+// and mirolan-cli both say: the editor through Qt's parser, whose English
+// words it translates with these, the tool through its own. A "%1" stands
+// for the program, the option or the names.
+namespace usage {
+inline constexpr std::string_view Usage = "Использование: %1";  // followed by the options and the arguments
+inline constexpr std::string_view OptionsPlace = "[параметры]";
+inline constexpr std::string_view OptionsHeading = "Параметры:";
+inline constexpr std::string_view ArgumentsHeading = "Аргументы:";
+inline constexpr std::string_view HelpDescription = "Вывод справки по параметрам командной строки.";
+inline constexpr std::string_view VersionDescription = "Показать сведения о версии.";
+inline constexpr std::string_view UnknownOption = "Неизвестный параметр «%1»";
+inline constexpr std::string_view UnknownOptions = "Неизвестные параметры: %1"; // the names, comma-separated
+inline constexpr std::string_view UnexpectedValue = "Неожиданное значение после «%1»";
+inline constexpr std::string_view MissingValue = "Отсутствует значение после «%1»";
+inline constexpr std::string_view EmptyFileName = "пустое имя файла";
+// A refused command line: «Mirolan: можно открыть только один файл (справка:
+// Mirolan --help)», without its line's end.
+std::string refusal(std::string_view program, std::string_view reason);
+
+// `pattern` with its every "%1" replaced by `value`.
+std::string fill(std::string_view pattern, std::string_view value);
+} // namespace usage
+
 } // namespace mirolan::engine

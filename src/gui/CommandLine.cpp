@@ -1,5 +1,6 @@
 #include "gui/CommandLine.h"
 
+#include "engine/Messages.h"
 #include "gui/Translation.h"
 
 #include <QCommandLineOption>
@@ -104,7 +105,9 @@ int refuse(QString refusal)
 {
     if (refusal.endsWith(u'.'))
         refusal.chop(1);
-    print(stderr, u"%1: %2 (справка: %1 --help)\n"_s.arg(ProgramName, refusal));
+    print(stderr,
+          QString::fromStdString(engine::usage::refusal(ProgramName.toStdString(), refusal.toStdString()))
+              + u'\n');
     return ExitUsage;
 }
 
@@ -115,7 +118,8 @@ QString refusalOf(const Parser &reader)
     if (files.size() > 1)
         return u"можно открыть только один файл"_s;
     if (!files.isEmpty() && files.constFirst().isEmpty())
-        return u"пустое имя файла"_s;
+        return QString::fromUtf8(engine::usage::EmptyFileName.data(),
+                                 qsizetype(engine::usage::EmptyFileName.size()));
     return {};
 }
 

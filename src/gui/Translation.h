@@ -7,8 +7,9 @@ class QCoreApplication;
 
 namespace mirolan::gui {
 
-// Installs Qt's Russian translation ("Да", "Нет", the file and font dialogs,
-// the command-line parser) into `application`, when the system has it, and
+// Installs Qt's Russian translation ("Да", "Нет", the file and font dialogs)
+// into `application`, when the system has it, the command-line parser's words
+// as mirolan-cli says them (the engine's) in any case, and
 // makes Russian the default locale, so that numbers, sizes and dates that Qt
 // writes read in Russian too. Reading the translation from the system's Qt
 // translation folder is why this lives with the windows and not in the core.
