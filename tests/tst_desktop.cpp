@@ -619,6 +619,7 @@ void TestDesktop::accessibleNames_data()
     row("main", u"Scroll"_s, QAccessible::ScrollBar);
     row("large", u"largeStrip"_s, QAccessible::Canvas);
     row("large", u"largeWindow"_s, QAccessible::Window);
+    row("large", u"sampleView"_s, QAccessible::Graphic);
     // The font dialog's fields: family, style, size; its lists in that order.
     for (int i = 0; i < 3; ++i) {
         row("font", u"edit %1"_s.arg(i), QAccessible::EditableText);

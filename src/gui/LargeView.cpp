@@ -130,6 +130,10 @@ SampleView::SampleView(TForm1 *form, QWidget *parent) : QWidget(parent), mForm(f
 {
     setObjectName(u"sampleView"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleRole(this, QAccessible::Graphic);
+    setAccessibleName(u"Строка образца"_s);
+    setAccessibleDescription(
+        u"Образец, нарисованный цифрами прошивки, в настоящем размере и вдвое крупнее"_s);
 }
 
 void SampleView::setText(const QString &text)

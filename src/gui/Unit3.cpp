@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextOption>
 
 namespace mirolan::gui {
@@ -69,6 +70,7 @@ TForm3::TForm3(QWidget *parent)
     Memo1->document()->setDocumentMargin(2);  // eight lines of 8 points fill it
     Memo1->setPlainText(Disclaimer);
     Memo1->setAccessibleName(QStringLiteral("Отказ от гарантий"));
+    Memo1->verticalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка текста"));
     QPalette memo = Memo1->palette();
     memo.setColor(QPalette::Base, memo.color(QPalette::Window));
     Memo1->setPalette(memo);
