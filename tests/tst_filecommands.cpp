@@ -228,7 +228,9 @@ void TestFileCommands::saveTable()
     open(opened);
     action("clearall")->trigger();
     QVERIFY(mWindow->hasUnsavedChanges());
-    if (!row[u"since"_s].isNull())
+    if (text("since") == u"absent"_s)
+        QVERIFY(QFile::remove(opened));
+    else if (!row[u"since"_s].isNull())
         QVERIFY(writeFile(opened, file(text("since"))));
     const QMap<QString, QByteArray> before = snapshot(mDir->path());
 

@@ -58,7 +58,7 @@ function unexpected(error) {
 // The Russian reason of a failed file operation of the browser.
 export function browserReason(error) {
   switch (error?.name) {
-    case 'NotFoundError': return 'файл не найден';
+    case 'NotFoundError': return 'нет такого файла или папки';
     case 'NotReadableError': return 'файл не читается: его изменили, переместили или удалили после выбора';
     case 'NotAllowedError':
     case 'SecurityError': return 'нет доступа';

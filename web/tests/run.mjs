@@ -314,6 +314,17 @@ async function putFile(page, name, bytes) {
   }, [name, bytes.toString('base64')]);
 }
 
+async function removeFile(page, name) {
+  await page.evaluate(async (name) => (await navigator.storage.getDirectory()).removeEntry(name), name);
+}
+
+async function hasFile(page, name) {
+  return page.evaluate(async (name) => {
+    for await (const key of (await navigator.storage.getDirectory()).keys()) if (key === name) return true;
+    return false;
+  }, name);
+}
+
 async function getFile(page, name) {
   return Buffer.from(await page.evaluate(async (name) => {
     const file = await (await (await navigator.storage.getDirectory()).getFileHandle(name)).getFile();
@@ -360,8 +371,9 @@ describe('saves as the editor saves', () => {
           await openFile(page, path);
         }
         await page.click('#ToolButton6');
-        if (row.since) await putFile(page, 'fw.bin', saveFile(row.since));
-        if (picker && row.target !== 'absent') before = await getFile(page, target);
+        if (row.since === 'absent') await removeFile(page, 'fw.bin');
+        else if (row.since) await putFile(page, 'fw.bin', saveFile(row.since));
+        if (picker && row.target !== 'absent' && row.since !== 'absent') before = await getFile(page, target);
 
         if (row.command === 'Save') {
           await page.keyboard.press('Control+s');
@@ -385,7 +397,9 @@ describe('saves as the editor saves', () => {
         const expected = { target: () => savedFile(row.target === 'opened' ? row.since ?? row.opened : row.target),
                            opened: () => savedFile(row.opened), unchanged: () => before };
         if (picker) {
-          assert.ok((await getFile(page, target)).equals(expected[want.bytes]()), `${target} is not what the table gives`);
+          const wanted = expected[want.bytes]();
+          if (wanted) assert.ok((await getFile(page, target)).equals(wanted), `${target} is not what the table gives`);
+          else assert.equal(await hasFile(page, target), false, `${target} is there`);
           if (target !== 'fw.bin') assert.ok((await getFile(page, 'fw.bin')).equals(opened), 'fw.bin changed');
           if (row.command === 'Save As') assert.equal(await page.evaluate(() => window.suggested), 'fw.bin');
         } else if (want.bytes === 'none') {
