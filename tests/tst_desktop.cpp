@@ -631,6 +631,8 @@ void TestDesktop::accessibleNames_data()
     row("font", u"fitSize"_s, QAccessible::Button);
     row("about", u"Memo1"_s, QAccessible::EditableText);
     row("about", u"Image1"_s, QAccessible::StaticText);
+    row("about", u"SiteLabel"_s, QAccessible::Link);
+    row("about", u"MailLabel"_s, QAccessible::Link);
 }
 
 // Every control a user reaches has a name and a role for assistive

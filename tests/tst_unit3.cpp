@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
@@ -228,33 +230,58 @@ void TestUnit3::closedWhileMinimisedStaysClosed()
 
 void TestUnit3::links_data()
 {
+    QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("how");  // a click, a key, or assistive technology's press
 
-    QTest::newRow("SiteLabel") << u"http"_s << QUrl(u"http://www.example.org"_s);
-    QTest::newRow("MailLabel") << u"mailto"_s << QUrl(u"mailto:info@example.org"_s);
+    for (const QString &how : {u"click"_s, u"Return"_s, u"Space"_s, u"press"_s}) {
+        QTest::addRow("SiteLabel, %s", qPrintable(how))
+            << u"SiteLabel"_s << u"http"_s << QUrl(u"http://www.example.org"_s) << how;
+        QTest::addRow("MailLabel, %s", qPrintable(how))
+            << u"MailLabel"_s << u"mailto"_s << QUrl(u"mailto:info@example.org"_s) << how;
+    }
 }
 
 void TestUnit3::links()
 {
+    QFETCH(QString, label);
     QFETCH(QString, scheme);
     QFETCH(QUrl, url);
+    QFETCH(QString, how);
 
-    auto *label = child<HyperLinkLabel>(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(label);
-    // The label shows the address it opens.
-    QCOMPARE(u"%1:%2"_s.arg(scheme, label->text()).remove(u"//"_s), url.toString().remove(u"//"_s));
+    auto *link = child<HyperLinkLabel>(label);
+    QVERIFY(link);
+    // The label shows the address it opens, and is read as a link by it.
+    QCOMPARE(u"%1:%2"_s.arg(scheme, link->text()).remove(u"//"_s), url.toString().remove(u"//"_s));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(link);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Link);
+    QCOMPARE(accessible->text(QAccessible::Name), link->text());
 
     UrlCatcher catcher(scheme);
     mAbout->show();
     QVERIFY(QTest::qWaitForWindowExposed(mAbout));
 
-    // A press that is released outside the label opens nothing.
-    QTest::mousePress(label, Qt::LeftButton, {}, label->rect().center());
-    QTest::mouseRelease(label, Qt::LeftButton, {}, label->rect().bottomRight() + QPoint(20, 20));
-    QVERIFY(catcher.opened.isEmpty());
-
-    QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    if (how == u"click") {
+        // A press that is released outside the label opens nothing.
+        QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseRelease(link, Qt::LeftButton, {}, link->rect().bottomRight() + QPoint(20, 20));
+        QVERIFY(catcher.opened.isEmpty());
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    } else if (how == u"press") {
+        QVERIFY(accessible->actionInterface());
+        QVERIFY(
+            accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        // Reached with Tab, and the box stays open: the key is the link's,
+        // not the default button's.
+        QCOMPARE(link->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, how == u"Return" ? Qt::Key_Return : Qt::Key_Space);
+        QVERIFY(mAbout->isVisible());
+    }
     QCOMPARE(catcher.opened, QList<QUrl>{url});
     mAbout->hide();
 }

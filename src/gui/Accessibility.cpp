@@ -38,6 +38,21 @@ public:
         return mPicture ? nullptr : QAccessibleWidget::childAt(x, y);
     }
 
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::Link)
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &name) override
+    {
+        if (role() == QAccessible::Link && name == pressAction())
+            QMetaObject::invokeMethod(widget(), "open");
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
 private:
     bool mPicture;
 };

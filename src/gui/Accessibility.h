@@ -3,7 +3,8 @@
 // What assistive technology is told about the window's own controls where
 // Qt's accessibility does not say it: the views of the strip as pictures, the
 // zoomed views as surfaces the keyboard paints on, the large view as a
-// window, and a checkable command of a menu as a check box with its state.
+// window, the About box's addresses as links, and a checkable command of a
+// menu as a check box with its state.
 
 #include <QAccessible>
 
@@ -19,7 +20,8 @@ void installAccessibility();
 
 // `widget` is reported in `role`. A picture, QAccessible::Graphic (a view of
 // the strip) or QAccessible::Canvas (a view the brush paints in), has no
-// children: what lies over it, the keyboard's cursor ring, is part of it.
+// children: what lies over it, the keyboard's cursor ring, is part of it. A
+// link, QAccessible::Link, is pressed through its slot open().
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 // Tells assistive technology that `action`, a checkable command, turned on or
