@@ -1051,20 +1051,49 @@ void TestDesktop::largeViewKeepsItsPlace()
 }
 
 // The first time, the large view comes beside, below or above the main
-// window, whole on the screen, and hides none of it; Escape closes it.
+// window, whole on the screen, and hides none of it; Escape closes it. On a
+// screen too small for that (the test desktop_scaled: 1920 x 1200 at 1.6
+// times, the main window in its middle), it comes where it leaves the main
+// window's menu bar and strip in sight, over its lower part.
 void TestDesktop::largeViewFirstPlace()
 {
+    const bool small = !qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR");
     QVERIFY(fixtures::writeFile(mDir->filePath(u"fw.bin"_s), fixtures::savedFirmware(4)));
     mForm->FindTextBMP(mDir->filePath(u"fw.bin"_s));
+    const QRect screen = mForm->screen()->availableGeometry();
+    if (small) {
+        QRect middle = mForm->frameGeometry();
+        middle.moveCenter(screen.center());
+        mForm->move(middle.topLeft());
+        QTRY_COMPARE_WITH_TIMEOUT(mForm->frameGeometry().center(), middle.center(), Patience);
+    }
     mForm->findChild<QAction *>(u"largeView"_s)->trigger();
     LargeView *large = mForm->largeWindow();
     QVERIFY(QTest::qWaitForWindowActive(large));
-    const QRect screen = mForm->screen()->availableGeometry();
-    const auto clear = [&] {
-        const QRect frame = frameOf(large), main = frameOf(mForm.get());
-        return !frame.isEmpty() && !main.isEmpty() && screen.contains(frame) && !frame.intersects(main);
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(clear(), Patience);
+    if (!small) {
+        const auto clear = [&] {
+            const QRect frame = frameOf(large), main = frameOf(mForm.get());
+            return !frame.isEmpty() && !main.isEmpty() && screen.contains(frame) && !frame.intersects(main);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clear(), Patience);
+    } else {
+        // In Qt's own measure: the screen's scaled pixels, within one of
+        // rounding.
+        const QRect main = mForm->frameGeometry();
+        const QWidget *strip = mForm->findChild<QWidget *>(u"OrFont"_s);
+        QVERIFY(strip);
+        const QRect keep(main.topLeft(),
+                         QPoint(main.right(), strip->mapToGlobal(QPoint(0, strip->height())).y()));
+        const auto spared = [&] {
+            const QRect frame = large->frameGeometry();
+            return frame.height() > large->height() && screen.adjusted(-1, -1, 1, 1).contains(frame)
+                   && !frame.intersects(keep);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(spared(), Patience);
+        const QRect frame = large->frameGeometry();
+        QVERIFY2(frame.intersects(main),
+                 "there was room beside the main window: no test of the small screen");
+    }
     QTest::keyClick(large->windowHandle(), Qt::Key_Escape);
     QTRY_VERIFY(!large->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "gui/Application.h"
 #include "gui/FitText.h"
 #include "gui/FontDialog.h"
+#include "gui/Placement.h"
 #include "gui/Unit1.h"
 #include "gui/Unit3.h"
 #include "support/Fixtures.h"
@@ -72,6 +73,8 @@ private slots:
     void wheel();
     void help_data();
     void help();
+    void toolWindowPlace_data();
+    void toolWindowPlace();
     void guardShowsErrorAndGoesOn();
     void startUp();
 
@@ -751,7 +754,9 @@ void TestUnit1::help()
                  qPrintable(where));
         QVERIFY2(centred(frame.y(), frame.height(), main.center().y(), available.y(), available.height()),
                  qPrintable(where));
-        // Escape closes it.
+        // Escape closes it, once it has the focus.
+        shown->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), shown);
         QTest::keyClick(shown, Qt::Key_Escape);
         QVERIFY(!shown->isVisible());
 
@@ -769,6 +774,48 @@ void TestUnit1::help()
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
         QVERIFY2(window == mForm || !window->isVisible(), qPrintable(window->objectName()));
+}
+
+void TestUnit1::toolWindowPlace_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("placed");  // the tool window's frame, 742 x 300
+    QTest::addColumn<bool>("clear");
+
+    QTest::newRow("room on the right")
+        << QRect(0, 0, 1920, 1200) << QRect(100, 100, 321, 315) << QRect(429, 100, 742, 300) << true;
+    QTest::newRow("room below alone")
+        << QRect(0, 0, 1280, 1024) << QRect(480, 354, 321, 315) << QRect(269, 677, 742, 300) << true;
+    QTest::newRow("room above alone")
+        << QRect(0, 0, 853, 682) << QRect(266, 367, 321, 315) << QRect(55, 59, 742, 300) << true;
+    // 1280 x 1024 at 1.5 times: 853 x 682 to lay out in, the main window in
+    // its middle. Below, moved up to the screen's edge, it hides the zoomed
+    // view's lower part and the status bar, not the menus or the strip.
+    QTest::newRow("no room: below, over the main window's lower part")
+        << QRect(0, 0, 853, 682) << QRect(266, 183, 321, 315) << QRect(55, 382, 742, 300) << false;
+    // Wherever it goes it hides a part of the strip: where it hides least.
+    QTest::newRow("no room to spare the strip: the least hidden")
+        << QRect(0, 0, 800, 400) << QRect(240, 40, 321, 315) << QRect(29, 100, 742, 300) << false;
+    QTest::newRow("a screen at an offset")
+        << QRect(1920, 0, 853, 682) << QRect(2186, 183, 321, 315) << QRect(1975, 382, 742, 300) << false;
+}
+
+// A tool window's first place: beside, below or above the main window and
+// clear of it where one of those lies whole on the screen; else whole on the
+// screen where it hides least of the main window, sparing its menu bar and
+// strip (its top 80 pixels here) where it can.
+void TestUnit1::toolWindowPlace()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QRect, placed);
+    QFETCH(bool, clear);
+    const QRect keep(main.topLeft(), QSize(main.width(), 80));
+    const ToolPlace place = toolPlace(QSize(742, 300), main, keep, screen, 8);
+    QCOMPARE(place.frame, placed);
+    QCOMPARE(place.clear, clear);
+    QVERIFY(screen.contains(place.frame));
 }
 
 void TestUnit1::guardShowsErrorAndGoesOn()

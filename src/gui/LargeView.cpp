@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -247,34 +248,20 @@ std::optional<QPoint> LargeView::firstPlace(const QRect &screen, bool last) cons
 {
     // As a tool window is placed: beside the main window, or below or above
     // it, whole on the screen and clear of it, the frame taken to be the main
-    // window's. Where none of those fits, in the screen's middle, whole on
-    // it: at its size a place the window manager picks may leave a part of it
-    // off the screen.
+    // window's. Where none of those is clear, the last try takes the one that
+    // leaves the main window's menu bar and strip in sight and covers least
+    // of the rest.
     const QRect main = mForm->frameGeometry();
-    const QMargins frame = frameOf(mForm);
-    const QSize framed = size().grownBy(frame);
+    QRect keep = main;
+    int bottom = mForm->menuBar()->mapToGlobal(QPoint(0, mForm->menuBar()->height() - 1)).y();
+    if (const auto *strip = mForm->findChild<QWidget *>(u"OrFont"_s); strip && strip->isVisible())
+        bottom = std::max(bottom, strip->mapToGlobal(QPoint(0, strip->height() - 1)).y());
+    keep.setBottom(bottom);
     constexpr int Gap = 8;
-    const auto clampedInto = [&](QRect place) {
-        place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
-        place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() + 1 - place.height()));
-        return place;
-    };
-    const QRect tries[] = {
-        {QPoint(main.right() + 1 + Gap, main.top()), framed},
-        {QPoint(main.left() - Gap - framed.width(), main.top()), framed},
-        {QPoint(main.center().x() - framed.width() / 2, main.bottom() + 1 + Gap), framed},
-        {QPoint(main.center().x() - framed.width() / 2, main.top() - Gap - framed.height()), framed},
-    };
-    for (const QRect &place : tries) {
-        const QRect within = clampedInto(place);
-        if (screen.contains(within) && !within.intersects(main))
-            return within.topLeft();
-    }
-    if (!last)
+    const ToolPlace place = toolPlace(size().grownBy(frameOf(mForm)), main, keep, screen, Gap);
+    if (!place.clear && !last)
         return std::nullopt;
-    QRect middle({}, framed);
-    middle.moveCenter(screen.center());
-    return middle.topLeft();
+    return place.frame.topLeft();
 }
 
 void LargeView::showAgain()
@@ -293,8 +280,10 @@ void LargeView::showAgain()
                 place = firstPlace(screen->availableGeometry(), z == 4);
         }
         mStrip->setMinimumSize(mStrip->minimumSizeHint());
-        if (place)
+        if (place) {
             move(*place);
+            keepWholeOnceFramed(this);
+        }
     }
     show();
     raise();

@@ -104,7 +104,7 @@ protected:
 
 private:
     // Where its frame goes the first time it shows, on `screen`: clear of
-    // the main window, or none; the `last` try, in the screen's middle.
+    // the main window, or none; the `last` try, where it hides least.
     std::optional<QPoint> firstPlace(const QRect &screen, bool last) const;
 
 private:

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace mirolan::gui {
 
@@ -63,6 +64,42 @@ private:
     QPointer<QWidget> mOwner;
     QMargins mFrame;  // the box's frame when it was last centred
     bool mShowing = false;
+};
+
+// Moves a window in from the screen's edges as the window manager frames and
+// places it, until it has the focus or hides: by then its place is the
+// window manager's last word, and later moves are the user's.
+class WholeOnceFramed : public QObject
+{
+public:
+    explicit WholeOnceFramed(QWidget *window) : QObject(window), mWindow(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched != mWindow
+            || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::WindowActivate
+                && type != QEvent::Hide))
+            return false;
+        const QScreen *screen = mWindow->screen();
+        if (type != QEvent::Hide && screen && !frameOf(mWindow).isNull()) {
+            const QRect frame = mWindow->frameGeometry();
+            const QRect available = screen->availableGeometry();
+            if (!available.contains(frame))
+                mWindow->move(centredWithin(frame.size(), frame.center(), available).topLeft());
+        }
+        if (type == QEvent::WindowActivate || type == QEvent::Hide) {
+            mWindow->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *mWindow;
 };
 
 } // namespace
@@ -121,6 +158,43 @@ void centreWithinScreen(QWidget *window, const QWidget *owner)
     if (window->windowHandle() && framed.isNull())
         at += QPoint(frame.left(), frame.top());
     window->move(at);
+}
+
+ToolPlace toolPlace(const QSize &framed, const QRect &main, const QRect &keep, const QRect &screen, int gap)
+{
+    const auto within = [&](QRect place) {
+        place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+        place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+        return place;
+    };
+    const QRect tries[] = {
+        within({QPoint(main.right() + 1 + gap, main.top()), framed}),
+        within({QPoint(main.left() - gap - framed.width(), main.top()), framed}),
+        within({QPoint(main.center().x() - framed.width() / 2, main.bottom() + 1 + gap), framed}),
+        within({QPoint(main.center().x() - framed.width() / 2, main.top() - gap - framed.height()), framed}),
+    };
+    for (const QRect &place : tries) {
+        if (screen.contains(place) && !place.intersects(main))
+            return {place, true};
+    }
+    // None clear: the least harm, in the order tried where two are alike.
+    const auto covered = [&](const QRect &place) {
+        const QRect common = place.intersected(main);
+        return qint64(common.width()) * common.height();
+    };
+    const QRect *best = nullptr;
+    for (const QRect &place : tries) {
+        if (!best
+            || std::pair(place.intersects(keep), covered(place))
+                   < std::pair(best->intersects(keep), covered(*best)))
+            best = &place;
+    }
+    return {*best, false};
+}
+
+void keepWholeOnceFramed(QWidget *window)
+{
+    new WholeOnceFramed(window);
 }
 
 void centreWhenShown(QWidget *box, QWidget *owner)
