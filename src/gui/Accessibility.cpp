@@ -10,7 +10,7 @@ namespace mirolan::gui {
 
 namespace {
 
-// The property that holds a view's role.
+// The property that holds a widget's role.
 constexpr char RoleProperty[] = "mirolanAccessibleRole";
 
 // A widget in the role it was given, its name and description its own. A
@@ -77,10 +77,10 @@ QString withoutAccessKey(const QString &text)
 // A checkable command in a menu: a check box, checked or not, that the
 // user can toggle from assistive technology too. Qt reports it as a plain
 // menu item, which reads as a command whether it is on or off.
-class CheckMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class CheckMenuItemAccessible : public QAccessibleInterface
 {
 public:
-    CheckMenuItemAccessible(QMenu *menu, QAction *action) : mMenu(menu), mAction(action) {}
+    CheckMenuItemAccessible(QMenu *menu, QAction *action) : mMenu(menu), mAction(action), mToggle(this) {}
 
     bool isValid() const override { return mMenu && mAction; }
     QObject *object() const override { return mAction; }
@@ -135,28 +135,39 @@ public:
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface *>(this);
+            return static_cast<QAccessibleActionInterface *>(&mToggle);
         return nullptr;
     }
 
-    QStringList actionNames() const override { return {toggleAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (isValid() && name == toggleAction() && mAction->isEnabled()) {
-            mMenu->hide();
-            mAction->trigger();
-        }
-    }
-    QStringList keyBindingsForAction(const QString &name) const override
-    {
-        if (!isValid() || name != toggleAction() || mAction->shortcut().isEmpty())
-            return {};
-        return {mAction->shortcut().toString(QKeySequence::NativeText)};
-    }
-
 private:
+    // Its one action, toggling it, as the menu would on a click.
+    class Toggle : public QAccessibleActionInterface
+    {
+    public:
+        explicit Toggle(CheckMenuItemAccessible *item) : mItem(item) {}
+
+        QStringList actionNames() const override { return {toggleAction()}; }
+        void doAction(const QString &name) override
+        {
+            if (mItem->isValid() && name == toggleAction() && mItem->mAction->isEnabled()) {
+                mItem->mMenu->hide();
+                mItem->mAction->trigger();
+            }
+        }
+        QStringList keyBindingsForAction(const QString &name) const override
+        {
+            if (!mItem->isValid() || name != toggleAction() || mItem->mAction->shortcut().isEmpty())
+                return {};
+            return {mItem->mAction->shortcut().toString(QKeySequence::NativeText)};
+        }
+
+    private:
+        CheckMenuItemAccessible *mItem;
+    };
+
     QPointer<QMenu> mMenu;
     QPointer<QAction> mAction;
+    Toggle mToggle;
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -189,9 +200,9 @@ void installAccessibility()
     Q_UNUSED(installed);
 }
 
-void setAccessibleRole(QWidget *view, QAccessible::Role role)
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {
-    view->setProperty(RoleProperty, int(role));
+    widget->setProperty(RoleProperty, int(role));
 }
 
 void announceChecked(QAction *action)

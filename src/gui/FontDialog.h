@@ -47,8 +47,9 @@ public:
     // and layout chosen now.
     QImage preview() const;
     // QFontDialog's, with the font's style the one the dialog keeps through
-    // later changes of the family.
-    void setCurrentFont(const QFont &font);
+    // later changes of the family. The window and the tests call it on the
+    // FontDialog itself; QFontDialog's own has no virtual to override.
+    void setCurrentFont(const QFont &font);  // NOLINT(bugprone-derived-method-shadowing-base-method)
 
     // A family's styles as the dialog lists them: by weight, then upright
     // before slanted, then the shorter name (the plain width) first.
