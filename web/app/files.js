@@ -199,11 +199,22 @@ function patchesTarget(file) {
 }
 
 // The patched firmware as a Blob of the untouched head, the new block and the
-// untouched tail: the browser copies none of the file to make it.
-function patchedBlob() {
-  const { file, offset } = current;
+// untouched tail of `file` (the file opened unless given): the browser copies
+// none of the file to make it.
+function patchedBlob(file = current.file) {
+  const { offset } = current;
   return new Blob([file.slice(0, offset), blockBytes(), file.slice(offset + Layout.length)],
                   { type: 'application/octet-stream' });
+}
+
+// The whole of the file opened, in memory: what a file on disk that may be
+// emptied before it is read again still gives.
+async function openedBytes() {
+  try {
+    return new Blob([await current.file.arrayBuffer()]);
+  } catch (error) {
+    throw refuse(Verb.Read, current.name, error);
+  }
 }
 
 function download(blob, name) {
@@ -262,33 +273,39 @@ export async function N6Click() {
               [['OK', 'ok']], { defaultValue: 'ok', escape: 'ok' });
     return;
   }
+  // The browser's save picker empties a file that exists as soon as the user
+  // picks it (having asked whether to replace it), the file opened too where
+  // that is the one picked: the opened firmware is read whole before, so that
+  // its bytes are there to write whichever file is picked. A file picked
+  // thus holds nothing of its own, and takes a copy of the opened firmware.
+  const source = await openedBytes();
   const handle = await window.showSaveFilePicker({ suggestedName: name, types: firmwareTypes });
   const target = await targetFile(handle, handle.name);
   if (!(await targetAllows(target, handle.name))) return;
   const same = current.handle ? await current.handle.isSameEntry(handle) : false;
+  let written;
   if (patchesTarget(target)) {
-    const written = await patchInPlace(handle, handle.name, target);
-    if (same) {
-      current.file = written;
-      E.call('saved', 1);
-      showState();
-    }
-    document.title = handle.name;
-    return;
-  }
-  try {
-    const writable = await handle.createWritable();
+    written = await patchInPlace(handle, handle.name, target);
+  } else {
     try {
-      await writable.write(patchedBlob());
+      const writable = await handle.createWritable();
+      try {
+        await writable.write(patchedBlob(source));
+      } catch (error) {
+        await writable.abort().catch(() => {});
+        throw error;
+      }
+      await writable.close();
     } catch (error) {
-      await writable.abort().catch(() => {});
-      throw error;
+      throw refuse(Verb.Write, handle.name, error);
     }
-    await writable.close();
-  } catch (error) {
-    throw refuse(Verb.Write, handle.name, error);
+    written = await checkWritten(handle, handle.name, current.size);
   }
-  await checkWritten(handle, handle.name, current.size);
+  if (same) {
+    current.file = written;
+    E.call('saved', 1);
+    showState();
+  }
   document.title = handle.name;
 }
 

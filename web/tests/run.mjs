@@ -281,7 +281,8 @@ describe('round trip', () => {
 
 // A page whose file pickers hand it files of the origin's private file
 // system: Open the file `open`, Save As the one `window.saveTarget` names,
-// the name it suggested kept in `window.suggested`. `window.mangle`, when
+// the name it suggested kept in `window.suggested`; as the browser's own save
+// picker does, a file that exists is emptied once it is picked. `window.mangle`, when
 // set, runs once after the next write closes, as a disk that loses or
 // changes what was written.
 async function pickerPage(open) {
@@ -291,7 +292,10 @@ async function pickerPage(open) {
       window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle(name)];
       window.showSaveFilePicker = async (options) => {
         window.suggested = options.suggestedName;
-        return (await navigator.storage.getDirectory()).getFileHandle(window.saveTarget, { create: true });
+        const handle = await (await navigator.storage.getDirectory()).getFileHandle(window.saveTarget, { create: true });
+        const emptied = await handle.createWritable();
+        await emptied.close();
+        return handle;
       };
       const close = FileSystemWritableFileStream.prototype.close;
       FileSystemWritableFileStream.prototype.close = async function () {
@@ -349,8 +353,8 @@ describe('saves as the editor saves', () => {
 
   for (const row of table.rows) {
     for (const picker of [true, false]) {
-      const want = picker ? row
-        : typeof row.download === 'string' ? table[row.download] : row.download;
+      const outcome = (entry) => (typeof entry === 'string' ? table[entry] : entry);
+      const want = picker ? outcome(row.picker) ?? row : outcome(row.download);
       if (!want) continue;
       test(`${row.name}${picker ? '' : ', where the page can only download'}`, async () => {
         const page = picker ? await pickerPage('fw.bin') : await newPage();
