@@ -14,6 +14,7 @@
 #include "gui/LargeView.h"
 #include "gui/Pictures.h"
 #include "gui/Placement.h"
+#include "gui/StatusPanel.h"
 #include "gui/Unit3.h"
 
 #include <QAction>
@@ -150,14 +151,13 @@ void TForm1::createComponents()
 
     sp = component<QStatusBar>(client, u"sp"_s, {0, 257, 319, 19});
     sp->setSizeGripEnabled(false);
-    spPanel0 = new QLabel(u"Только для прошивки C2"_s);
+    spPanel0 = new StatusPanel(u"Только для прошивки C2"_s, 250);
     spPanel0->setObjectName(u"spPanel0"_s);
-    spPanel0->setFixedWidth(250);
     spPanel1 = new QLabel;
     spPanel1->setObjectName(u"spPanel1"_s);
     spPanel1->setFixedWidth(50);
     spPanel1->setAlignment(Qt::AlignCenter);
-    for (QLabel *panel : {spPanel0, spPanel1}) {
+    for (QLabel *panel : {static_cast<QLabel *>(spPanel0), spPanel1}) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sp->addWidget(panel);
     }
@@ -445,14 +445,6 @@ void TForm1::fitReadout()
     spPanel1->setFont(fittedFont(spPanel1->font(), mirolan::readoutText({719, 127}), room));
 }
 
-void TForm1::showStatus(const QString &text, const QString &tip)
-{
-    const int room = spPanel0->maximumWidth() - 2 * spPanel0->frameWidth() - 2;
-    spPanel0->setFont(fittedFont(font(), text, room));
-    spPanel0->setText(text);
-    spPanel0->setToolTip(tip);
-}
-
 void TForm1::RefrechImage()
 {
     // The zoomed view is drawn from the moment the editor panel first shows;
@@ -501,10 +493,7 @@ void TForm1::largeViewClick()
 void TForm1::documentChanged(const engine::Changes &changes)
 {
     // An import's report lasts until the next change.
-    if (mReportShown) {
-        mReportShown = false;
-        showStatus(mIdentityText, mIdentityTip);
-    }
+    spPanel0->endReport();
     if (changes.scratch) {
         // Another image: the view follows it, the hidden component its size.
         mScratchView = imageView(mDocument.scratch());

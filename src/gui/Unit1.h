@@ -31,6 +31,7 @@ class FontDialog;
 class KeyBrush;
 class ImageBox;
 class LargeView;
+class StatusPanel;
 class TForm3;
 
 // A dialog made on its first use and kept for the rest of the run, so that it
@@ -188,9 +189,6 @@ private:
     void importPicture(const QString &name);
     // Follows a change of the document: redraws what it touched.
     void documentChanged(const engine::Changes &changes);
-    // The first status panel says `text`, in a font narrowed where the
-    // desktop's is too wide for it, and `tip` when the pointer rests on it.
-    void showStatus(const QString &text, const QString &tip);
     // Follows the keyboard's cursor: ringed in the zoomed view while it has
     // the focus, scrolled into sight, named by the readout.
     void keyCursorMoved(QPoint cell);
@@ -227,7 +225,7 @@ private:
     QToolBar *ToolBar1 = nullptr;
     QToolBar *pt = nullptr;
     QStatusBar *sp = nullptr;
-    QLabel *spPanel0 = nullptr;
+    StatusPanel *spPanel0 = nullptr;
     QLabel *spPanel1 = nullptr;  // cursor readout
 
     QFrame *Bevel2 = nullptr;  // the line above the status bar
@@ -260,10 +258,6 @@ private:
     QImage mScratchView;
     engine::Image mZoomImage;  // 720 x 128 view of the strip, once the editor panel shows
     QImage mZoom;
-    // What the first status panel says of the file open, and in its tip;
-    // an import's report stands in its place until the document next changes.
-    QString mIdentityText = QStringLiteral("Только для прошивки C2"), mIdentityTip;
-    bool mReportShown = false;
 };
 
 } // namespace mirolan::gui

@@ -10,6 +10,7 @@
 #include "engine/Save.h"
 #include "gui/FileName.h"
 #include "gui/Placement.h"
+#include "gui/StatusPanel.h"
 #include "io/BlockSearch.h"
 #include "io/FileIo.h"
 #include "io/Firmware.h"
@@ -149,17 +150,14 @@ void TForm1::showIdentity(const engine::FirmwareIdentity &identity)
     // The panel's width is fixed and the reason longer: the short form there,
     // the whole in its tip.
     if (!identity.looksLikeFirmware()) {
-        mIdentityText = QString::fromStdString(identity.shortStatusText());
-        mIdentityTip = QString::fromStdString(identity.statusText());
+        spPanel0->showIdentity(QString::fromStdString(identity.shortStatusText()),
+                               QString::fromStdString(identity.statusText()));
     } else if (mDocument.blockOffset() != engine::FontBlockOffset) {
-        mIdentityText = mIdentityTip =
-            QString::fromStdString(engine::elsewhereStatus(mDocument.blockOffset()));
+        const QString elsewhere = QString::fromStdString(engine::elsewhereStatus(mDocument.blockOffset()));
+        spPanel0->showIdentity(elsewhere, elsewhere);
     } else {
-        mIdentityText = QStringLiteral("Только для прошивки C2");
-        mIdentityTip.clear();
+        spPanel0->showIdentity(QStringLiteral("Только для прошивки C2"), {});
     }
-    mReportShown = false;
-    showStatus(mIdentityText, mIdentityTip);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "gui/ImageBox.h"
 #include "gui/KeyBrush.h"
 #include "gui/LargeView.h"
+#include "gui/StatusPanel.h"
 #include "io/FileIo.h"
 #include "io/Picture.h"
 
@@ -180,12 +181,9 @@ void TForm1::importPicture(const QString &name)
         mDocument.importPicture([&] { return io::loadPicture(localName(name)); });
     // What it did, in the first status panel until the next change: a picture
     // without black pixels blanks the glyphs, and the user is told so.
-    QString tip = QStringLiteral("Импорт рисунка %1: %2")
-                      .arg(QDir::toNativeSeparators(name), QString::fromStdString(report.text()));
-    if (!mIdentityTip.isEmpty())
-        tip += u'\n' + mIdentityTip;
-    showStatus(QString::fromStdString(report.shortText()), tip);
-    mReportShown = true;
+    spPanel0->showReport(QString::fromStdString(report.shortText()),
+                         QStringLiteral("Импорт рисунка %1: %2")
+                             .arg(QDir::toNativeSeparators(name), QString::fromStdString(report.text())));
 }
 
 void TForm1::exp2Click()
