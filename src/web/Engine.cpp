@@ -10,6 +10,7 @@
 #include "engine/Error.h"
 #include "engine/Identity.h"
 #include "engine/Image.h"
+#include "engine/ImportReport.h"
 #include "engine/Layout.h"
 #include "engine/Messages.h"
 #include "engine/Picture.h"
@@ -43,6 +44,8 @@ struct Page
         if (!mDocument) {
             mDocument.emplace();
             mDocument->addListener([this](const Changes &changes) {
+                // An import's report lasts until the next change.
+                report.reset();
                 if (changes.strip)
                     painted(changes);
             });
@@ -59,6 +62,9 @@ struct Page
     // reason where it is shortened, else none.
     std::string status = "Только для прошивки C2";
     std::string statusTip;
+    // What the last import did to the glyphs, shown in the panel's place
+    // until the document next changes: the short form and the tip.
+    std::optional<std::pair<std::string, std::string>> report;
     std::string message;
     std::vector<Byte> output;
     Block block{};
@@ -217,12 +223,14 @@ WEB_API int web_state()
 
 WEB_API const char *web_status_text()
 {
-    return page().status.c_str();
+    const Page &p = page();
+    return p.report ? p.report->first.c_str() : p.status.c_str();
 }
 
 WEB_API const char *web_status_tip()
 {
-    return page().statusTip.c_str();
+    const Page &p = page();
+    return p.report ? p.report->second.c_str() : p.statusTip.c_str();
 }
 
 // Whether a file of `size` bytes whose bytes at the fixed offset are `block`
@@ -431,8 +439,13 @@ WEB_API std::uint32_t web_picture_head_bytes()
 WEB_API int web_import(const Byte *bytes, std::uint32_t length, const char *name)
 {
     return guarded([&] {
-        page().document().importPicture(
+        Page &p = page();
+        const ImportReport report = p.document().importPicture(
             [&] { return decodePicture(std::span<const Byte>(bytes, length), name, pictureOptions()); });
+        std::string tip = "Импорт рисунка " + std::string(name) + ": " + report.text();
+        if (!p.statusTip.empty())
+            tip += "\n" + p.statusTip;
+        p.report.emplace(report.shortText(), std::move(tip));
     });
 }
 

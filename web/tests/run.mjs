@@ -555,6 +555,48 @@ describe('pictures', () => {
   });
 });
 
+describe('the import\'s report', () => {
+  test('the first panel says what an import did, in the words mirolan-cli prints, until the next change', async () => {
+    const page = await newPage();
+    await openFile(page, samplePath);
+    // A white picture of the strip's size: every glyph of the sample blanked.
+    const width = 180, height = 32, stride = width * 3 + ((4 - ((width * 3) % 4)) % 4);
+    const bmp = Buffer.alloc(54 + stride * height, 0xff);
+    bmp.fill(0, 0, 54);
+    bmp.write('BM', 0, 'latin1');
+    bmp.writeUInt32LE(bmp.length, 2);
+    bmp.writeUInt32LE(54, 10);
+    bmp.writeUInt32LE(40, 14);
+    bmp.writeInt32LE(width, 18);
+    bmp.writeInt32LE(height, 22);
+    bmp.writeUInt16LE(1, 26);
+    bmp.writeUInt16LE(24, 28);
+    const picture = join(work, 'white.bmp');
+    writeFileSync(picture, bmp);
+    const run = cli(opts, ['import', copyOf(samplePath, 'white.bin'), picture]);
+    assert.equal(run.status, 0, run.stderr);
+    const said = /^Записан и проверен файл [^:]+: (.+); изменено байт: \d+\n$/.exec(run.stdout);
+    assert.ok(said, run.stdout);
+
+    await chooseWith(page, () => page.click('#imp1'), picture);
+    await idle(page);
+    assert.equal(await page.textContent('#spPanel0'), 'Импорт: в рисунке нет чёрных пикселей');
+    assert.equal(await page.getAttribute('#spPanel0', 'title'), `Импорт рисунка white.bmp: ${said[1]}`);
+    await toggle(page, 't1');
+    await clickCell(page, 0, 0);
+    assert.equal(await page.textContent('#spPanel0'), 'Только для прошивки C2');
+    // Again over the one inked pixel: only glyph 0 changes.
+    await chooseWith(page, () => page.click('#imp1'), picture);
+    await idle(page);
+    assert.equal(await page.textContent('#spPanel0'), 'Импорт: в рисунке нет чёрных пикселей');
+    assert.match(await page.getAttribute('#spPanel0', 'title'), /^Импорт рисунка white\.bmp: изменены глифы цифр 0; в рисунке нет чёрных пикселей$/);
+    await page.keyboard.press('Control+z');
+    assert.equal(await page.textContent('#spPanel0'), 'Только для прошивки C2');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
 describe('font', () => {
   const fontFile = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
 
