@@ -21,7 +21,7 @@ constexpr std::size_t LastWidth = GlyphBytes + (GlyphCount - 2) * GlyphStride;  
 constexpr std::size_t TailLength = BlockLength - 1;
 
 // The places looked at together.
-constexpr std::size_t Run = 64;
+constexpr std::size_t Run = 256;
 
 // Whether any of the Run places has 0x12 in both `first` and `second`.
 #if defined(__GNUC__)
