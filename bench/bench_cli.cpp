@@ -8,8 +8,11 @@
 // libpng loaded at its start, which the floor does without: 2.5 times.
 // import, on the build's disk and, as root, on an XFS image with reflinks:
 // the same durable steps (a clone or a copy in the kernel, the block,
-// fdatasync, the rename, a sync of the folder). The tool reads and checks a
-// picture as well and reads the block back; the floor does neither.
+// fdatasync, the rename, a sync of the folder), against the floor loading the
+// same libraries at its start as the tool, so that the figure prices the
+// save, not the start (a clone on XFS takes 2 ms, of which the shared C++
+// runtime's start would be a third). The tool reads and checks a picture as
+// well and reads the block back; the floor does neither.
 // find, over 2 GB in the page cache: against cat FILE > /dev/null, which reads
 // the same bytes and does nothing with them; its peak memory at 9.3 MB and
 // 2 GB, which must be the same.
@@ -30,6 +33,7 @@ namespace {
 
 const std::string Cli = MIROLAN_CLI;
 const std::string Floor = CLI_FLOOR;
+const std::string FloorLinked = CLI_FLOOR_LINKED;
 
 std::string local(const QString &path)
 {
@@ -104,7 +108,7 @@ void registerImport(const bench::Folder &folder, qint64 size)
         };
         const auto floor = [&] {
             ++turn;
-            bench::runSeconds({Floor, "import", floorFirmware, std::to_string(turn)});
+            bench::runSeconds({FloorLinked, "import", floorFirmware, std::to_string(turn)});
         };
         // A clone on XFS takes as long at 1 GB as at 9.3 MB: as many rounds,
         // for a process's time moves by tens of per cent on a shared machine.
@@ -115,7 +119,7 @@ void registerImport(const bench::Folder &folder, qint64 size)
         bench::reportRatio(
             state,
             "mirolan-cli " + name
-                + " vs a C program: clone or copy + the block + fdatasync + rename + folder sync",
+                + " vs a C program with the same libraries: clone or copy + the block + fdatasync + rename + folder sync",
             times[0], times[1], 1.2);
         for (const std::string &path : {firmware, floorFirmware})
             QFile::remove(QString::fromStdString(path));
