@@ -656,7 +656,9 @@ void TestDesktop::accessibleNames()
                                            : mForm->largeWindow()->findChild<QWidget *>(control);
     } else if (window == u"font") {
         const QList<QLineEdit *> edits = font.findChildren<QLineEdit *>();
-        const QList<QListView *> lists = font.findChildren<QListView *>();
+        const QList<QListView *> lists = {font.findChild<QListView *>(u"familyList"_s),
+                                          font.findChild<QListView *>(u"styleList"_s),
+                                          font.findChild<QListView *>(u"sizeList"_s)};
         const int place = control.section(u' ', 1).toInt();
         if (control.startsWith(u"edit "))
             widget = edits.value(place);

@@ -48,6 +48,13 @@ using fixtures::patternPicture;
 
 namespace {
 
+// The font dialog's family, style and size lists.
+QList<QListView *> dialogLists(const QWidget *dialog)
+{
+    return {dialog->findChild<QListView *>(u"familyList"_s), dialog->findChild<QListView *>(u"styleList"_s),
+            dialog->findChild<QListView *>(u"sizeList"_s)};
+}
+
 // A font of digits 18 pixels wide, each landing in its own glyph cell, or the
 // reason there is none here.
 // DejaVu Sans upright, by the name of its regular style.
@@ -678,9 +685,9 @@ void TestTools::fontDialogLooks()
         auto *preview = dialog->findChild<QLabel *>(u"digitsPreview"_s);
         QVERIFY(preview);
         QVERIFY(!preview->pixmap().isNull());
-        const QList<QListView *> lists = dialog->findChildren<QListView *>();
-        QCOMPARE(lists.size(), 3);
+        const QList<QListView *> lists = dialogLists(dialog);
         for (QListView *list : lists) {
+            QVERIFY(list);
             QVERIFY(list->model()->rowCount() > 0);
             const int rows = (list->viewport()->height()) / list->sizeHintForRow(0);
             QVERIFY2(rows >= 12, qPrintable(QString::number(rows)));
@@ -770,7 +777,7 @@ void TestTools::longStylesShow()
         QFont font(family);
         font.setStyleName(u"Condensed Bold Oblique"_s);
         dialog->setCurrentFont(font);
-        QListView *styles = dialog->findChildren<QListView *>().value(1);
+        QListView *styles = dialog->findChild<QListView *>(u"styleList"_s);
         QVERIFY(styles);
         QTRY_COMPARE(styles->currentIndex().data().toString(), u"Condensed Bold Oblique"_s);
         // Even with the dialog made as small as it lets itself be.
@@ -790,14 +797,18 @@ void TestTools::longStylesShow()
 
 namespace {
 
-// The row of the font dialog's family list that shows `family`, with or
-// without its foundry ("Nimbus Sans [urw]"); invalid when there is none.
-QModelIndex familyRow(QListView *families, const QString &family)
+// The row of the font dialog's family list that shows `family` with or
+// without its foundry ("Nimbus Sans [urw]") and has `style`; invalid when
+// there is none.
+QModelIndex familyRow(QListView *families, const QString &family, const QString &style)
 {
+    // Where fontconfig splits a family by foundry, each row has the styles
+    // of its own: the row that has `style`.
     QAbstractItemModel *model = families->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString shown = model->index(row, 0).data().toString();
-        if (shown == family || shown.startsWith(family + QStringLiteral(" [")))
+        if ((shown == family || shown.startsWith(family + QStringLiteral(" [")))
+            && QFontDatabase::styles(shown).contains(style))
             return model->index(row, 0);
     }
     return {};
@@ -857,16 +868,21 @@ void TestTools::styleOnFamilyChange()
 
     QString landed, shown;
     run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
-        const QList<QListView *> lists = dialog->findChildren<QListView *>();
+        const QList<QListView *> lists = dialogLists(dialog);
         const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
-        QCOMPARE(lists.size(), 3);
         QListView *families = lists[0], *styles = lists[1];
-        const QModelIndex start = familyRow(families, from), target = familyRow(families, to);
+        QVERIFY(families && styles);
+        const QModelIndex start = familyRow(families, from, style),
+                          target = familyRow(families, to, expected);
         QVERIFY(start.isValid() && target.isValid());
         clickRow(families, start);
         const QModelIndexList chosen =
             styles->model()->match(styles->model()->index(0, 0), Qt::DisplayRole, style, 1, Qt::MatchExactly);
-        QCOMPARE(chosen.size(), 1);
+        QStringList listed;
+        for (int row = 0; row < styles->model()->rowCount(); ++row)
+            listed << styles->model()->index(row, 0).data().toString();
+        QVERIFY2(chosen.size() == 1, qPrintable(start.data().toString() + QStringLiteral(": ")
+                                                + listed.join(QStringLiteral(", "))));
         clickRow(styles, chosen[0]);
         QCOMPARE(edits[1]->text(), style);
 
@@ -895,7 +911,7 @@ void TestTools::stylesSorted()
     QStringList listed;
     run("font2", {modal::as<FontDialog>([&](FontDialog *dialog) {
         dialog->setCurrentFont(dejaVu(12));
-        QListView *styles = dialog->findChildren<QListView *>().value(1);
+        QListView *styles = dialog->findChild<QListView *>(u"styleList"_s);
         QVERIFY(styles);
         for (int row = 0; row < styles->model()->rowCount(); ++row)
             listed << styles->model()->index(row, 0).data().toString();

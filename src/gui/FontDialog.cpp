@@ -35,6 +35,21 @@ namespace {
 // How many screen pixels a pixel of the preview takes each way.
 constexpr int PreviewScale = 2;
 
+// The dialog's own widgets of a kind, in the order Qt's dialog makes them
+// (the family's, the style's, the size's first): not those inside a combo
+// box's list, which is a window of its own, and which newer Qt makes with
+// the combo box.
+template <typename Widget>
+QList<Widget *> ownChildren(const QWidget *dialog)
+{
+    QList<Widget *> own;
+    for (Widget *child : dialog->findChildren<Widget *>()) {
+        if (child->window() == dialog)
+            own.append(child);
+    }
+    return own;
+}
+
 struct NamedColour
 {
     QRgb rgb;
@@ -125,11 +140,15 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
 
     // The lists, the family's, the style's and the size's, show twelve rows
     // at least, where Qt's own show about five.
-    for (QListView *list : findChildren<QListView *>()) {
+    const QList<QListView *> lists = ownChildren<QListView>(this);
+    const QString listNames[] = {u"familyList"_s, u"styleList"_s, u"sizeList"_s};
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        QListView *list = lists[i];
+        if (i < 3)
+            list->setObjectName(listNames[i]);
         const int row = list->fontMetrics().lineSpacing() + 4;
         list->setMinimumHeight(12 * row + 2 * list->frameWidth());
     }
-    const QList<QListView *> lists = findChildren<QListView *>();
     mFamilies = lists.value(0);
     // The style list as wide as the longest style of any family installed
     // («Condensed Bold Oblique»), beside its scroll bar.
@@ -147,7 +166,7 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
     }
     // The edits: the family's, the style's, the size's, and the preview's in
     // a group of its own.
-    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    const QList<QLineEdit *> edits = ownChildren<QLineEdit>(this);
     mFamilyEdit = edits.value(0);
     for (QLineEdit *edit : edits) {
         if (qobject_cast<QGroupBox *>(edit->parentWidget()))
@@ -202,8 +221,8 @@ FontDialog::FontDialog(QWidget *parent) : QFontDialog(standInFont(formFont()), p
 
 void FontDialog::nameControls()
 {
-    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
-    const QList<QListView *> lists = findChildren<QListView *>();
+    const QList<QLineEdit *> edits = ownChildren<QLineEdit>(this);
+    const QList<QListView *> lists = ownChildren<QListView>(this);
     const QString names[][2] = {
         {u"Шрифт"_s, u"Шрифты"_s}, {u"Начертание"_s, u"Начертания"_s}, {u"Размер"_s, u"Размеры в пунктах"_s}};
     for (int i = 0; i < 3; ++i) {

@@ -186,9 +186,11 @@ void SampleView::paintEvent(QPaintEvent *)
 
 LargeView::LargeView(TForm1 *form) : QWidget(form, Qt::Window), mForm(form)
 {
+    // Its role first: setting the title may already make the window's
+    // interface for assistive technology, in the role it has then.
+    setAccessibleRole(this, QAccessible::Window);
     setObjectName(u"largeWindow"_s);
     setWindowTitle(u"Крупный вид"_s);
-    setAccessibleRole(this, QAccessible::Window);
     setAccessibleName(u"Крупный вид"_s);
 
     mStrip = new StripView(form, this);
