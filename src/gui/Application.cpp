@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,7 +105,17 @@ struct PlatformStart
 {
     QList<StartMessage> messages;
     QString platform;  // as named; empty for Qt's own choice
-    QString howTo;
+    // The command line as given, before Qt takes its own arguments out, for
+    // the advice where the platform fails: worded only then.
+    std::vector<std::string> arguments;
+
+    QString howTo() const
+    {
+        std::vector<char *> argv;
+        for (const std::string &argument : arguments)
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        return howToStart(int(argv.size()), argv.data());
+    }
 };
 
 PlatformStart *starting = nullptr;
@@ -116,8 +128,8 @@ QString failureLine(const PlatformStart &start, const QString &fatal)
         if (!message.text.contains(u"could not connect to display"_s, Qt::CaseInsensitive))
             continue;
         if (display.isEmpty())
-            return noDisplayLine(start.howTo);
-        return u"Mirolan: дисплей «%1» (DISPLAY) не отвечает: %2"_s.arg(display, start.howTo);
+            return noDisplayLine(start.howTo());
+        return u"Mirolan: дисплей «%1» (DISPLAY) не отвечает: %2"_s.arg(display, start.howTo());
     }
     QString reason;
     for (const StartMessage &message : start.messages) {
@@ -170,7 +182,7 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv)
 {
     PlatformStart start;
     start.platform = namedPlatform(argc, argv);
-    start.howTo = howToStart(argc, argv);
+    start.arguments.assign(argv, argv + argc);
     starting = &start;
     const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
