@@ -112,6 +112,7 @@ struct PlatformStart
     QString howTo() const
     {
         std::vector<char *> argv;
+        argv.reserve(arguments.size());
         for (const std::string &argument : arguments)
             argv.push_back(const_cast<char *>(argument.c_str()));
         return howToStart(int(argv.size()), argv.data());
