@@ -468,6 +468,23 @@ describe('saves as the editor saves', () => {
   }
 });
 
+// A white 24-bit BMP of width x height, bottom-up, and its row's length.
+function whiteBmp(width, height) {
+  const stride = width * 3 + ((4 - ((width * 3) % 4)) % 4);
+  const bmp = Buffer.alloc(54 + stride * height, 0xff);
+  bmp.fill(0, 0, 54);
+  bmp.write('BM', 0, 'latin1');
+  bmp.writeUInt32LE(bmp.length, 2);
+  bmp.writeUInt32LE(54, 10);
+  bmp.writeUInt32LE(40, 14);
+  bmp.writeInt32LE(width, 18);
+  bmp.writeInt32LE(height, 22);
+  bmp.writeUInt16LE(1, 26);
+  bmp.writeUInt16LE(24, 28);
+  bmp.writeUInt32LE(stride * height, 34);
+  return { bmp, stride };
+}
+
 describe('pictures', () => {
   let page;
   before(async () => {
@@ -520,18 +537,8 @@ describe('pictures', () => {
     // 2400 x 2400 in 24 bits, 17 MB: the engine's memory grows to read it,
     // which the page's views of that memory must follow. Stripes of ink in
     // the corner the strip takes, white elsewhere.
-    const width = 2400, height = 2400, stride = width * 3;
-    const bmp = Buffer.alloc(54 + stride * height, 0xff);
-    bmp.fill(0, 0, 54);
-    bmp.write('BM', 0, 'latin1');
-    bmp.writeUInt32LE(bmp.length, 2);
-    bmp.writeUInt32LE(54, 10);
-    bmp.writeUInt32LE(40, 14);
-    bmp.writeInt32LE(width, 18);
-    bmp.writeInt32LE(height, 22);
-    bmp.writeUInt16LE(1, 26);
-    bmp.writeUInt16LE(24, 28);
-    bmp.writeUInt32LE(stride * height, 34);
+    const width = 2400, height = 2400;
+    const { bmp, stride } = whiteBmp(width, height);
     for (let y = 0; y < 32; ++y) {
       const row = 54 + (height - 1 - y) * stride;
       for (let x = 0; x < 180; ++x) if ((x + 2 * y) % 7 < 3) bmp.fill(0, row + x * 3, row + x * 3 + 3);
@@ -560,17 +567,7 @@ describe('the import\'s report', () => {
     const page = await newPage();
     await openFile(page, samplePath);
     // A white picture of the strip's size: every glyph of the sample blanked.
-    const width = 180, height = 32, stride = width * 3 + ((4 - ((width * 3) % 4)) % 4);
-    const bmp = Buffer.alloc(54 + stride * height, 0xff);
-    bmp.fill(0, 0, 54);
-    bmp.write('BM', 0, 'latin1');
-    bmp.writeUInt32LE(bmp.length, 2);
-    bmp.writeUInt32LE(54, 10);
-    bmp.writeUInt32LE(40, 14);
-    bmp.writeInt32LE(width, 18);
-    bmp.writeInt32LE(height, 22);
-    bmp.writeUInt16LE(1, 26);
-    bmp.writeUInt16LE(24, 28);
+    const { bmp } = whiteBmp(180, 32);
     const picture = join(work, 'white.bmp');
     writeFileSync(picture, bmp);
     const run = cli(opts, ['import', copyOf(samplePath, 'white.bin'), picture]);
